@@ -1,0 +1,66 @@
+# Common compile settings and helpers for every Slidewright target.
+
+add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports false positives for std::vector/std::string under -O2/-O3.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>)
+endif()
+
+if(SW_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(SW_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SW_FUZZ needs clang (libFuzzer)")
+  endif()
+  # Libraries get coverage instrumentation; fuzz executables add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Adds each listed folder that has a CMakeLists.txt.
+function(sw_add_subdirectories)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every direct child folder of PARENT that has a CMakeLists.txt, in
+# name order (tests/, bench/ and fuzz/ hold one folder per subsystem).
+function(sw_add_child_subdirectories parent)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${parent}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${parent}/*/CMakeLists.txt)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    get_filename_component(dir ${child} DIRECTORY)
+    add_subdirectory(${parent}/${dir})
+  endforeach()
+endfunction()
+
+# sw_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest executable whose
+# cases are registered with ctest. Tests see SW_SOURCE_DIR (the checkout) and
+# SW_SHARED_DIR (the shared corpus beside it) as compile definitions.
+function(sw_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    SW_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    SW_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    SW_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+# sw_add_fuzzer(NAME name SOURCES ... LIBS ...): one libFuzzer executable.
+function(sw_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY SW_FUZZERS ${F_NAME})
+endfunction()
