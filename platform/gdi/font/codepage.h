@@ -1,0 +1,14 @@
+// Windows-1252, the 8-bit code page of the A variants of the text calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace sw::gdi {
+
+// The Unicode character of a Windows-1252 byte (the five unassigned bytes
+// map to the C1 control of the same value, as Windows does).
+char16_t Cp1252ToUnicode(unsigned char byte);
+std::u16string Cp1252ToUtf16(std::string_view text);
+
+}  // namespace sw::gdi

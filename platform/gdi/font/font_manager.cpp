@@ -1,0 +1,329 @@
+#include "platform/gdi/font/font_manager.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include <fontconfig/fontconfig.h>
+
+#include "platform/gdi/font/charset.h"
+#include "platform/gdi/font/font_face.h"
+
+namespace sw::gdi {
+
+namespace {
+
+// Face names are significant up to 31 characters, as in LOGFONT.
+constexpr size_t kMaxFaceName = 31;
+constexpr const char16_t* kFallbackFamily = u"DejaVu Sans";
+
+std::string ToUtf8(std::u16string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (c >> 18)));
+      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string FromUtf8(const char* s) {
+  std::u16string out;
+  if (!s) return out;
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  while (*p) {
+    uint32_t c = *p++;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra) c &= (0x3F >> extra);
+    for (int k = 0; k < extra && (*p & 0xC0) == 0x80; ++k) c = (c << 6) | (*p++ & 0x3F);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(char16_t(0xD800 + (c >> 10)));
+      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(char16_t(c));
+    }
+  }
+  return out;
+}
+
+std::u16string Lower(std::u16string_view s) {
+  std::u16string out(s);
+  for (char16_t& c : out)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return out;
+}
+
+std::u16string Significant(std::u16string_view name) {
+  // A face name stops at its first NUL, as the fixed-size LOGFONT field does.
+  size_t end = name.find(u'\0');
+  if (end != std::u16string_view::npos) name = name.substr(0, end);
+  return std::u16string(name.substr(0, kMaxFaceName));
+}
+
+void EnsureFontconfig() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!FcInit()) throw EFontError("fontconfig could not be initialised");
+  });
+}
+
+// Owning wrappers of fontconfig objects.
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+struct ObjectSetDeleter {
+  void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDeleter>;
+using ObjectSetPtr = std::unique_ptr<FcObjectSet, ObjectSetDeleter>;
+
+std::string GetString(FcPattern* p, const char* object) {
+  FcChar8* v = nullptr;
+  if (FcPatternGetString(p, object, 0, &v) != FcResultMatch || !v) return {};
+  return reinterpret_cast<const char*>(v);
+}
+
+int GetInt(FcPattern* p, const char* object, int fallback) {
+  int v = 0;
+  return FcPatternGetInteger(p, object, 0, &v) == FcResultMatch ? v : fallback;
+}
+
+int32_t OpenTypeWeight(FcPattern* p) {
+  double w = 0;
+  if (FcPatternGetDouble(p, FC_WEIGHT, 0, &w) != FcResultMatch) {
+    int wi = 0;
+    if (FcPatternGetInteger(p, FC_WEIGHT, 0, &wi) != FcResultMatch) return FW_NORMAL;
+    w = wi;
+  }
+  return int32_t(FcWeightToOpenTypeDouble(w));
+}
+
+// Preference among the formats of one family and style: sfnt outlines
+// first (they carry the Windows metrics), then anything else.
+int FormatRank(FcPattern* p) {
+  std::string format = GetString(p, FC_FONTFORMAT);
+  if (format == "TrueType") return 0;
+  if (format == "CFF") return 1;
+  return 2;
+}
+
+}  // namespace
+
+FontManager::FontManager() : library_(std::make_shared<FtLibrary>()) { EnsureFontconfig(); }
+
+FontManager::~FontManager() = default;
+
+FontManager& FontManager::ForThisThread() {
+  thread_local FontManager manager;
+  return manager;
+}
+
+std::u16string FontManager::SubstituteFor(std::u16string_view faceName) {
+  struct Entry {
+    const char16_t* name;
+    const char16_t* substitute;
+  };
+  static constexpr Entry kTable[] = {
+      {u"arial", u"Liberation Sans"},
+      {u"arial narrow", u"Liberation Sans Narrow"},
+      {u"times new roman", u"Liberation Serif"},
+      {u"courier new", u"Liberation Mono"},
+      {u"calibri", u"Carlito"},
+      {u"cambria", u"Caladea"},
+  };
+  std::u16string key = Lower(Significant(faceName));
+  for (const Entry& e : kTable)
+    if (key == e.name) return e.substitute;
+  return {};
+}
+
+std::shared_ptr<FontFace> FontManager::OpenFace(const std::string& file, int index) {
+  auto key = std::make_pair(file, index);
+  auto it = faces_.find(key);
+  if (it != faces_.end()) return it->second;
+  auto face = std::make_shared<FontFace>(library_, file, index);
+  faces_.emplace(key, face);
+  return face;
+}
+
+FaceMatch FontManager::Resolve(const std::u16string& family, int32_t weight, bool italic) {
+  PatternPtr pattern(FcPatternCreate());
+  if (!pattern) throw EFontError("fontconfig: out of memory");
+  std::string utf8 = ToUtf8(family);
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  FcPatternAddDouble(pattern.get(), FC_WEIGHT,
+                     FcWeightFromOpenTypeDouble(weight <= 0 ? FW_NORMAL : weight));
+  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  FaceMatch m;
+  if (!match) return m;
+  m.file = GetString(match.get(), FC_FILE);
+  m.index = GetInt(match.get(), FC_INDEX, 0);
+  m.family = FromUtf8(GetString(match.get(), FC_FAMILY).c_str());
+  m.weight = OpenTypeWeight(match.get());
+  m.italic = GetInt(match.get(), FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+  m.syntheticBold = weight >= FW_SEMIBOLD && m.weight < FW_SEMIBOLD;
+  m.syntheticOblique = italic && !m.italic;
+  return m;
+}
+
+FaceMatch FontManager::MatchFace(std::u16string_view faceName, int32_t weight, bool italic,
+                                 uint8_t pitchAndFamily) {
+  std::u16string name = Significant(faceName);
+  auto key = std::make_tuple(Lower(name), weight, italic, pitchAndFamily);
+  auto cached = matches_.find(key);
+  if (cached != matches_.end()) return cached->second;
+
+  std::u16string family = SubstituteFor(name);
+  if (family.empty()) family = name;
+  if (family.empty()) {
+    // No face name: the pitch and family choose a generic family.
+    uint8_t fam = pitchAndFamily & 0xF0;
+    if ((pitchAndFamily & 0x03) == FIXED_PITCH || fam == FF_MODERN)
+      family = u"monospace";
+    else if (fam == FF_ROMAN)
+      family = u"serif";
+    else
+      family = u"sans-serif";
+  }
+  FaceMatch m = Resolve(family, weight, italic);
+  bool usable = false;
+  if (!m.file.empty()) {
+    try {
+      OpenFace(m.file, m.index);
+      usable = true;
+    } catch (const EFontError&) {
+    }
+  }
+  if (!usable) {
+    m = Resolve(kFallbackFamily, weight, italic);
+    if (m.file.empty()) throw EFontError("No usable font is installed");
+    OpenFace(m.file, m.index);
+  }
+  matches_.emplace(key, m);
+  return m;
+}
+
+Font FontManager::CreateFontIndirect(const LogFont& logFont) {
+  FaceMatch m = MatchFace(logFont.lfFaceName, logFont.lfWeight, logFont.lfItalic != 0,
+                          logFont.lfPitchAndFamily);
+  return Font(logFont, OpenFace(m.file, m.index), m.syntheticBold, m.syntheticOblique);
+}
+
+std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
+                                                  uint8_t charSet) {
+  std::u16string requested = Significant(faceName);
+  std::u16string family = SubstituteFor(requested);
+  const bool aliased = !family.empty();
+  if (!aliased) family = requested;
+
+  PatternPtr pattern(FcPatternCreate());
+  if (!pattern) throw EFontError("fontconfig: out of memory");
+  if (!family.empty()) {
+    std::string utf8 = ToUtf8(family);
+    FcPatternAddString(pattern.get(), FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  }
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
+                                        FC_FONTFORMAT, nullptr));
+  FontSetPtr set(FcFontList(nullptr, pattern.get(), objects.get()));
+  if (!set) return {};
+
+  // One candidate per (family, weight, italic), the best format kept.
+  struct Candidate {
+    std::string file;
+    int index;
+    int rank;
+  };
+  std::map<std::tuple<std::u16string, int32_t, bool>, Candidate> styles;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* p = set->fonts[i];
+    std::u16string fam = FromUtf8(GetString(p, FC_FAMILY).c_str());
+    auto key = std::make_tuple(Lower(fam), OpenTypeWeight(p),
+                               GetInt(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN);
+    Candidate c{GetString(p, FC_FILE), GetInt(p, FC_INDEX, 0), FormatRank(p)};
+    if (c.file.empty()) continue;
+    auto it = styles.find(key);
+    if (it == styles.end() || c.rank < it->second.rank ||
+        (c.rank == it->second.rank && c.file < it->second.file))
+      styles[key] = c;
+  }
+
+  std::vector<EnumFontEntry> entries;
+  std::set<std::u16string> familiesSeen;
+  // Regular styles first so that a listing of every family picks them.
+  std::vector<std::pair<std::tuple<std::u16string, int32_t, bool>, Candidate>> ordered(
+      styles.begin(), styles.end());
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    auto rankOf = [](const auto& k) {
+      return std::make_tuple(std::get<0>(k), std::get<2>(k),
+                             std::abs(std::get<1>(k) - FW_NORMAL), std::get<1>(k));
+    };
+    return rankOf(a.first) < rankOf(b.first);
+  });
+  for (const auto& [key, c] : ordered) {
+    std::shared_ptr<FontFace> face;
+    try {
+      face = OpenFace(c.file, c.index);
+    } catch (const EFontError&) {
+      continue;
+    }
+    if (!FaceSupportsCharset(*face, charSet)) continue;
+    const FaceTables& t = face->tables();
+    std::u16string name = aliased ? requested : t.familyName;
+    if (family.empty() && !familiesSeen.insert(Lower(name)).second) continue;
+
+    EnumFontEntry e;
+    LogFont& lf = e.logFont;
+    lf.lfFaceName = name;
+    lf.lfWeight = t.weightClass;
+    lf.lfItalic = std::get<2>(key) ? 255 : 0;
+    lf.lfCharSet = charSet == DEFAULT_CHARSET ? ResolveCharset(*face, DEFAULT_CHARSET) : charSet;
+    lf.lfOutPrecision = OUT_STROKE_PRECIS;
+    lf.lfClipPrecision = 2;  // CLIP_STROKE_PRECIS
+    lf.lfQuality = 1;        // DRAFT_QUALITY
+    LogFont sized = lf;
+    sized.lfHeight = -16;
+    Font font(sized, face, false, false);
+    e.textMetric = font.GetTextMetrics();
+    lf.lfHeight = e.textMetric.tmHeight;
+    lf.lfWidth = e.textMetric.tmAveCharWidth;
+    lf.lfPitchAndFamily =
+        uint8_t((t.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) | (e.textMetric.tmPitchAndFamily & 0xF0));
+    e.fontType = TRUETYPE_FONTTYPE;
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+}  // namespace sw::gdi
