@@ -36,7 +36,7 @@ class TRegFileReader {
 
   // Moves to the next line; false at the end of the text.
   bool NextLine() {
-    if (next_ > text_.size()) return false;
+    if (next_ >= text_.size()) return false;
     std::size_t end = text_.find('\n', next_);
     if (end == std::string_view::npos) end = text_.size();
     line_ = text_.substr(next_, end - next_);
