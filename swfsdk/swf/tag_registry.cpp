@@ -1,0 +1,123 @@
+#include "tag_registry.h"
+
+#include <array>
+
+#include "control_tags.h"
+#include "remove_object.h"
+#include "start_sound.h"
+
+namespace sw {
+namespace {
+
+using TTagFactory = std::unique_ptr<TSWFObject> (*)();
+
+template <class T>
+std::unique_ptr<TSWFObject> Make() {
+  return std::make_unique<T>();
+}
+
+struct TTagClass {
+  uint16_t code;
+  const char* name;
+  TTagFactory make;  // nullptr: kept as raw bytes until its class exists
+};
+
+// One row per tag code. A tag family adds its class by putting its factory
+// (&Make<TSWFDefineShape>) into the row of its code.
+constexpr TTagClass kTagClasses[] = {
+    {0, "End", &Make<TSWFEnd>},
+    {1, "ShowFrame", &Make<TSWFShowFrame>},
+    {2, "DefineShape", nullptr},
+    {4, "PlaceObject", nullptr},
+    {5, "RemoveObject", &Make<TSWFRemoveObject>},
+    {6, "DefineBits", nullptr},
+    {7, "DefineButton", nullptr},
+    {8, "JPEGTables", nullptr},
+    {9, "SetBackgroundColor", &Make<TSWFSetBackgroundColor>},
+    {10, "DefineFont", nullptr},
+    {11, "DefineText", nullptr},
+    {12, "DoAction", nullptr},
+    {13, "DefineFontInfo", nullptr},
+    {14, "DefineSound", nullptr},
+    {15, "StartSound", &Make<TSWFStartSound>},
+    {17, "DefineButtonSound", nullptr},
+    {18, "SoundStreamHead", nullptr},
+    {19, "SoundStreamBlock", nullptr},
+    {20, "DefineBitsLossless", nullptr},
+    {21, "DefineBitsJPEG2", nullptr},
+    {22, "DefineShape2", nullptr},
+    {23, "DefineButtonCxform", nullptr},
+    {24, "Protect", &Make<TSWFProtect>},
+    {26, "PlaceObject2", nullptr},
+    {28, "RemoveObject2", &Make<TSWFRemoveObject2>},
+    {32, "DefineShape3", nullptr},
+    {33, "DefineText2", nullptr},
+    {34, "DefineButton2", nullptr},
+    {35, "DefineBitsJPEG3", nullptr},
+    {36, "DefineBitsLossless2", nullptr},
+    {37, "DefineEditText", nullptr},
+    {39, "DefineSprite", nullptr},
+    {41, "ProductInfo", &Make<TSWFProductInfo>},
+    {43, "FrameLabel", &Make<TSWFFrameLabel>},
+    {45, "SoundStreamHead2", nullptr},
+    {46, "DefineMorphShape", nullptr},
+    {48, "DefineFont2", nullptr},
+    {56, "ExportAssets", &Make<TSWFExportAssets>},
+    {57, "ImportAssets", &Make<TSWFImportAssets>},
+    {58, "EnableDebugger", &Make<TSWFEnableDebugger>},
+    {59, "DoInitAction", nullptr},
+    {60, "DefineVideoStream", nullptr},
+    {61, "VideoFrame", nullptr},
+    {62, "DefineFontInfo2", nullptr},
+    {64, "EnableDebugger2", &Make<TSWFEnableDebugger2>},
+    {65, "ScriptLimits", &Make<TSWFScriptLimits>},
+    {66, "SetTabIndex", &Make<TSWFSetTabIndex>},
+    {69, "FileAttributes", &Make<TSWFFileAttributes>},
+    {70, "PlaceObject3", nullptr},
+    {71, "ImportAssets2", &Make<TSWFImportAssets2>},
+    {73, "DefineFontAlignZones", nullptr},
+    {74, "CSMTextSettings", nullptr},
+    {75, "DefineFont3", nullptr},
+    {76, "SymbolClass", &Make<TSWFSymbolClass>},
+    {77, "Metadata", &Make<TSWFMetadata>},
+    {78, "DefineScalingGrid", &Make<TSWFDefineScalingGrid>},
+    {82, "DoABC", nullptr},
+    {83, "DefineShape4", nullptr},
+    {84, "DefineMorphShape2", nullptr},
+    {86, "DefineSceneAndFrameLabelData", nullptr},
+    {87, "DefineBinaryData", nullptr},
+    {88, "DefineFontName", nullptr},
+    {89, "StartSound2", nullptr},
+};
+static_assert(std::size(kTagClasses) == 63);
+
+const TTagClass* Find(uint16_t code) {
+  for (const auto& c : kTagClasses) {
+    if (c.code == code) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TSWFObject> CreateTagObject(uint16_t code) {
+  const TTagClass* c = Find(code);
+  if (c && c->make) return c->make();
+  auto raw = std::make_unique<TSWFByteCodeTag>(code);
+  if (!c) raw->Description = "Uniknow tag";
+  return raw;
+}
+
+bool IsKnownTagCode(uint16_t code) { return Find(code) != nullptr; }
+
+bool HasTagClass(uint16_t code) {
+  const TTagClass* c = Find(code);
+  return c && c->make;
+}
+
+const char* TagName(uint16_t code) {
+  const TTagClass* c = Find(code);
+  return c ? c->name : "Unknown";
+}
+
+}  // namespace sw
