@@ -194,6 +194,14 @@ void FontFace::ReadTables() {
 
   t.familyName = SfntName(face_, TT_NAME_ID_FONT_FAMILY);
   if (t.familyName.empty()) t.familyName = FromAscii(face_->family_name);
+  if (t.familyName.starts_with(u"Liberation ")) {
+    // The Liberation faces store an average over all glyphs, while the faces
+    // they are metric-compatible with (Arial, Times New Roman, Courier New)
+    // store the weighted average of the lower-case letters and the space;
+    // with identical advances that formula gives the originals' value.
+    int32_t weighted = WeightedAverageWidth();
+    if (weighted > 0) t.xAvgCharWidth = weighted;
+  }
   t.styleName = SfntName(face_, TT_NAME_ID_FONT_SUBFAMILY);
   if (t.styleName.empty()) t.styleName = FromAscii(face_->style_name);
   t.fullName = SfntName(face_, TT_NAME_ID_FULL_NAME);
@@ -203,6 +211,20 @@ void FontFace::ReadTables() {
   }
   t.uniqueName = SfntName(face_, TT_NAME_ID_UNIQUE_ID);
   if (t.uniqueName.empty()) t.uniqueName = t.fullName;
+}
+
+int32_t FontFace::WeightedAverageWidth() const {
+  // Letter frequencies per thousand, a..z, then the space.
+  static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63,
+                                       3,  6,  35, 20, 56,  56, 17, 4,  49,
+                                       56, 71, 31, 10, 18,  3,  18, 2,  166};
+  int64_t sum = 0;
+  for (int i = 0; i < 27; ++i) {
+    uint32_t g = GlyphIndex(i < 26 ? U'a' + char32_t(i) : U' ');
+    if (g == 0) return 0;
+    sum += int64_t(kWeights[i]) * DesignAdvance(g);
+  }
+  return int32_t(sum / 1000);
 }
 
 uint32_t FontFace::GlyphIndex(uint32_t code) const {

@@ -82,6 +82,9 @@ class FontFace {
 
  private:
   void ReadTables();
+  // The average character width of the older OS/2 definition (letters and
+  // space weighted by frequency), or 0 when a letter is missing.
+  int32_t WeightedAverageWidth() const;
 
   std::shared_ptr<FtLibrary> library_;
   FT_Face face_ = nullptr;

@@ -189,10 +189,6 @@ FaceMatch FontManager::Resolve(const std::u16string& family, int32_t weight, boo
   m.file = GetString(match.get(), FC_FILE);
   m.index = GetInt(match.get(), FC_INDEX, 0);
   m.family = FromUtf8(GetString(match.get(), FC_FAMILY).c_str());
-  m.weight = OpenTypeWeight(match.get());
-  m.italic = GetInt(match.get(), FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
-  m.syntheticBold = weight >= FW_SEMIBOLD && m.weight < FW_SEMIBOLD;
-  m.syntheticOblique = italic && !m.italic;
   return m;
 }
 
@@ -216,19 +212,26 @@ FaceMatch FontManager::MatchFace(std::u16string_view faceName, int32_t weight, b
       family = u"sans-serif";
   }
   FaceMatch m = Resolve(family, weight, italic);
-  bool usable = false;
+  std::shared_ptr<FontFace> face;
   if (!m.file.empty()) {
     try {
-      OpenFace(m.file, m.index);
-      usable = true;
+      face = OpenFace(m.file, m.index);
     } catch (const EFontError&) {
     }
   }
-  if (!usable) {
+  if (!face) {
     m = Resolve(kFallbackFamily, weight, italic);
     if (m.file.empty()) throw EFontError("No usable font is installed");
-    OpenFace(m.file, m.index);
+    face = OpenFace(m.file, m.index);
   }
+  // The style the face really has decides what must be synthesised
+  // (fontconfig reports the requested style for faces it would embolden).
+  const FaceTables& t = face->tables();
+  m.family = t.familyName;
+  m.weight = t.weightClass;
+  m.italic = t.italic;
+  m.syntheticBold = weight >= FW_SEMIBOLD && m.weight < FW_SEMIBOLD;
+  m.syntheticOblique = italic && !m.italic;
   matches_.emplace(key, m);
   return m;
 }
@@ -255,7 +258,7 @@ std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
   }
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
   ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
-                                        FC_FONTFORMAT, nullptr));
+                                        FC_WIDTH, FC_FONTFORMAT, nullptr));
   FontSetPtr set(FcFontList(nullptr, pattern.get(), objects.get()));
   if (!set) return {};
 
@@ -271,7 +274,10 @@ std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
     std::u16string fam = FromUtf8(GetString(p, FC_FAMILY).c_str());
     auto key = std::make_tuple(Lower(fam), OpenTypeWeight(p),
                                GetInt(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN);
-    Candidate c{GetString(p, FC_FILE), GetInt(p, FC_INDEX, 0), FormatRank(p)};
+    // Condensed or expanded faces that share the family name rank behind
+    // the normal width.
+    int rank = FormatRank(p) + (GetInt(p, FC_WIDTH, FC_WIDTH_NORMAL) != FC_WIDTH_NORMAL ? 10 : 0);
+    Candidate c{GetString(p, FC_FILE), GetInt(p, FC_INDEX, 0), rank};
     if (c.file.empty()) continue;
     auto it = styles.find(key);
     if (it == styles.end() || c.rank < it->second.rank ||

@@ -1,0 +1,24 @@
+#include "font_test_util.h"
+
+namespace sw::gdi::test {
+
+Font MakeFont(std::u16string_view face, int32_t height, int32_t weight, bool italic) {
+  LogFont lf;
+  lf.lfFaceName = std::u16string(face);
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfItalic = italic ? 1 : 0;
+  return FontManager::ForThisThread().CreateFontIndirect(lf);
+}
+
+bool FamilyInstalled(std::u16string_view family) {
+  return !FontManager::ForThisThread().EnumFonts(family).empty();
+}
+
+std::string Narrow(std::u16string_view s) {
+  std::string out;
+  for (char16_t c : s) out.push_back(c < 0x80 ? char(c) : '?');
+  return out;
+}
+
+}  // namespace sw::gdi::test
