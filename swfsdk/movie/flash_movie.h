@@ -1,0 +1,128 @@
+// TFlashMovie: the high-level movie builder. An SWF stream that owns the
+// ordered list of everything that goes into the movie, hands out character
+// ids, collects the frame structure and serialises the list into the body
+// (MakeStream). SaveToFile / SaveToStream of the base write the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "movie/flash_object.h"
+#include "movie/object_list.h"
+#include "swf/control_tags.h"
+#include "swf/remove_object.h"
+#include "swf/start_sound.h"
+#include "swf/swf_stream.h"
+
+namespace sw {
+
+class TFlashMovie : public TBasedSWFStream {
+ public:
+  // Coordinates in pixels when systemCoord, else in twips.
+  TFlashMovie(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax, double fps, bool systemCoord = true);
+  ~TFlashMovie() override;
+
+  void Changed() override;
+  int FindFrame(int frameNumber) override;
+  // Header tags (FileAttributes, Metadata, SetBackgroundColor, Protect), the
+  // objects in list order, a ShowFrame when something was placed but no
+  // frame shown, and End. Raises Version to the highest MinVersion.
+  void MakeStream() override;
+  void MoveResources(int toFrame, int fromFrame, int untilFrame) override;
+
+  // Everything that is written, in writing order (owned).
+  std::vector<std::unique_ptr<TBasedSWFObject>>& Objects() { return objects_; }
+  // Puts an object into Objects by the rules of AddMode / InsertPosition.
+  TBasedSWFObject& AddObject(std::unique_ptr<TBasedSWFObject> object);
+  template <class T>
+  T& Add(std::unique_ptr<T> object) {
+    T& ref = *object;
+    AddObject(std::move(object));
+    return ref;
+  }
+  // For the character factories: binds the object to the movie, gives it the
+  // next character id, adds it and lists it in `list` (when given).
+  template <class T>
+  T& AddCharacter(std::unique_ptr<T> object, TFlashObjectList* list = nullptr) {
+    T& ref = *object;
+    ref.SetOwner(this);
+    ref.SetCharacterId(NextCharacterId);
+    AddObject(std::move(object));
+    if (list) list->Add(&ref);
+    ++NextCharacterId;
+    return ref;
+  }
+
+  // Frame structure.
+  // Closes the current frame: label, frame script, then `count` ShowFrames
+  // (0 counts as 1).
+  void ShowFrame(uint16_t count = 1);
+  // With a character: RemoveObject (id, depth); without: RemoveObject2.
+  TSWFObject& RemoveObject(uint16_t depth, const TFlashIDObject* character = nullptr);
+  TSWFStartSound& StartSound(uint16_t soundId);
+  TSWFExportAssets& ExportAssets(const std::string& name, uint16_t id);
+  // Forgets all objects, the frame structure and the header settings that
+  // belong to the content (protection, background colour).
+  void Clear();
+
+  // The frame script slot: the script object of the next frame is kept here
+  // until ShowFrame appends it to Objects.
+  TBasedSWFObject* FrameActionsObject() const { return frameActions_.get(); }
+  void SetFrameActionsObject(std::unique_ptr<TBasedSWFObject> script) { frameActions_ = std::move(script); }
+
+  // Reading or changing it makes the movie write a SetBackgroundColor tag.
+  TSWFRGB& BackgroundColor();
+  bool BackgroundColorSet() const { return backgroundSet_; }
+  TSWFFileAttributes& FileAttributes();
+  // Receives the text of script compile errors.
+  TMemoryStream& CompileMessages();
+  void SetCompileMessages(std::shared_ptr<TMemoryStream> stream) { compileMessages_ = std::move(stream); }
+
+  TFlashButtonList& Buttons() { return buttons_; }
+  TFlashFontList& Fonts() { return fonts_; }
+  TFlashImageList& Images() { return images_; }
+  TFlashMorphShapeList& MorphShapes() { return morphShapes_; }
+  TFlashShapeList& Shapes() { return shapes_; }
+  TFlashSoundList& Sounds() { return sounds_; }
+  TFlashSpriteList& Sprites() { return sprites_; }
+  TFlashTextList& Texts() { return texts_; }
+  TFlashVideoList& Videos() { return videos_; }
+
+  uint16_t NextCharacterId = 1;
+  int32_t CurrentFrameIndex = 0;
+  std::string FrameLabel;  // attached to the next frame
+  uint16_t MaxDepth = 0;
+  // 0: AddObject appends; 1: inserts at InsertPosition; 2: inserts before
+  // the ShowFrame at or below InsertPosition.
+  uint8_t AddMode = 0;
+  int32_t InsertPosition = 0;
+  bool Protected = false;
+  std::string Password;
+  bool UseFileAttributes = false;
+  std::string MetadataText;
+  // Edge allowance of image fills; switched off for version 8 and later.
+  bool CorrectImageFill = true;
+  // 32-bit images keep their own alpha channel instead of deriving it.
+  bool DetectImageAlpha = false;
+
+ private:
+  std::vector<std::unique_ptr<TBasedSWFObject>> objects_;
+  std::unique_ptr<TBasedSWFObject> frameActions_;
+  std::unique_ptr<TSWFRGB> background_;
+  bool backgroundSet_ = false;
+  std::unique_ptr<TSWFFileAttributes> fileAttributes_;
+  std::shared_ptr<TMemoryStream> compileMessages_;
+  TFlashButtonList buttons_;
+  TFlashFontList fonts_;
+  TFlashImageList images_;
+  TFlashMorphShapeList morphShapes_;
+  TFlashShapeList shapes_;
+  TFlashSoundList sounds_;
+  TFlashSpriteList sprites_;
+  TFlashTextList texts_;
+  TFlashVideoList videos_;
+};
+
+}  // namespace sw

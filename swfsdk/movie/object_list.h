@@ -1,0 +1,37 @@
+// Typed, non-owning lookup lists of the characters of a movie.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "flash_object.h"
+
+namespace sw {
+
+class TFlashObjectList {
+ public:
+  virtual ~TFlashObjectList() = default;
+
+  void Add(TFlashIDObject* object) { items_.push_back(object); }
+  uint16_t Count() const { return static_cast<uint16_t>(items_.size()); }
+  TFlashIDObject* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
+  TFlashIDObject* Last() const { return items_.empty() ? nullptr : items_.back(); }
+  // The first object with this id, in list order; nullptr when none.
+  TFlashIDObject* FindByID(uint16_t id) const;
+  void Clear() { items_.clear(); }
+
+ private:
+  std::vector<TFlashIDObject*> items_;
+};
+
+class TFlashButtonList : public TFlashObjectList {};
+class TFlashFontList : public TFlashObjectList {};
+class TFlashImageList : public TFlashObjectList {};
+class TFlashMorphShapeList : public TFlashObjectList {};
+class TFlashShapeList : public TFlashObjectList {};
+class TFlashSoundList : public TFlashObjectList {};
+class TFlashSpriteList : public TFlashObjectList {};
+class TFlashTextList : public TFlashObjectList {};
+class TFlashVideoList : public TFlashObjectList {};
+
+}  // namespace sw
