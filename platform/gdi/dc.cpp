@@ -278,14 +278,12 @@ bool DeviceContext::ModifyWorldTransform(const XForm& xf, int mode) {
   }
 }
 
-XForm DeviceContext::GetWorldTransform() const {
-  return CombineTransform(s_.world, base_);
-}
+XForm DeviceContext::GetWorldTransform() const { return s_.world; }
 
 XForm DeviceContext::DeviceTransform() const {
-  // The playback transform sits between world and page space, as GDI folds
-  // it into the world transform.
-  return CombineTransform(GetWorldTransform(), PageTransform());
+  // World, then page space; a playing metafile's device space (its
+  // reference device) is then mapped onto the destination.
+  return CombineTransform(CombineTransform(s_.world, PageTransform()), base_);
 }
 
 static int32_t RoundCoord(double v) {

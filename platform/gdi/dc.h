@@ -114,11 +114,9 @@ class DeviceContext {
   Size GetViewportExtEx() const;
   bool SetWorldTransform(const XForm& xf);
   bool ModifyWorldTransform(const XForm& xf, int mode);
-  // The transform from world to page space, including the transform that
-  // metafile playback placed under the records' own.
   XForm GetWorldTransform() const;
-  // Transform placed under the world transform while a metafile plays
-  // (maps the picture frame to the destination rectangle).
+  // Transform applied after the page transform while a metafile plays: it
+  // maps the metafile's reference device onto the destination rectangle.
   void SetBaseTransform(const XForm& xf) { base_ = xf; }
   const XForm& BaseTransform() const { return base_; }
   // Page (window to viewport) transform.

@@ -52,16 +52,16 @@ bool DeviceContext::Polyline(std::span<const Point> pts) {
 
 bool DeviceContext::PolylineTo(std::span<const Point> pts) {
   if (pts.empty()) return false;
-  PathData p;
-  if (!s_.inPath || s_.path.Empty()) p.MoveTo(LPtoDPF(s_.currentPosition));
-  for (auto& q : pts) p.LineTo(LPtoDPF(ToF(q)));
-  s_.currentPosition = ToF(pts.back());
   if (s_.inPath) {
-    for (size_t i = 0; i < p.Size(); ++i)
-      p.Types()[i] == PT_MOVETO ? s_.path.MoveTo(p.Points()[i])
-                                : s_.path.LineTo(p.Points()[i]);
+    if (s_.path.Empty()) s_.path.MoveTo(LPtoDPF(s_.currentPosition));
+    for (auto& q : pts) s_.path.LineTo(LPtoDPF(ToF(q)));
+    s_.currentPosition = ToF(pts.back());
     return true;
   }
+  PathData p;
+  p.MoveTo(LPtoDPF(s_.currentPosition));
+  for (auto& q : pts) p.LineTo(LPtoDPF(ToF(q)));
+  s_.currentPosition = ToF(pts.back());
   Emit(p, false, true);
   return true;
 }

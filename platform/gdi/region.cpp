@@ -157,8 +157,8 @@ Region Region::FromPolygons(const std::vector<std::vector<PointF>>& polys,
     }
   if (minY > maxY) return {};
   // Keep hostile coordinates from making billions of rows.
-  minY = std::max(minY, -65536.0);
-  maxY = std::min(maxY, 65536.0);
+  minY = std::max(minY, -16384.0);
+  maxY = std::min(maxY, 16384.0);
   std::vector<Band> bands;
   for (int32_t y = int32_t(std::floor(minY)); y <= int32_t(std::ceil(maxY));
        ++y) {
