@@ -240,6 +240,8 @@ void TListingStmtNode::Print(TTreePrinter& p) const {
 }
 
 void TIfStmtNode::Print(TTreePrinter& p) const {
+  // A conditional expression used as a statement.
+  if (Flags & nfDiscard) return p.Line(Inline(p));
   p.Line("if " + p.Expr(Condition));
   p.Child(Then);
   if (Else) {
@@ -345,8 +347,19 @@ void TVarDeclNode::Print(TTreePrinter& p) const {
 void TVarDeclListNode::Print(TTreePrinter& p) const {
   if (IsNestedFunction) {
     for (auto* item : Items) {
-      p.Line("nested " + (item->Ident ? p.Name(item->Ident->Name) : "?"));
-      p.Child(item->Value);
+      auto* f = dynamic_cast<const TFuncDefNode*>(item->Value);
+      std::string name = item->Ident ? p.Name(item->Ident->Name) : "?";
+      if (!f) {
+        p.Line("nested function " + name);
+        continue;
+      }
+      p.Line("nested function " + name + " " + p.Expr(f->Args) +
+             p.TypeSuffix(f->ReturnType));
+      if (f->Body) {
+        p.Indent();
+        for (auto* stmt : f->Body->Items) stmt->Print(p);
+        p.Outdent();
+      }
     }
     return;
   }
