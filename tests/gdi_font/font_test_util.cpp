@@ -22,3 +22,8 @@ std::string Narrow(std::u16string_view s) {
 }
 
 }  // namespace sw::gdi::test
+
+// fontconfig 2.14 leaks a few bytes while parsing its configuration files
+// (unreachable allocations inside its XML handlers, not freed by FcFini
+// either). LeakSanitizer reads these suppressions in sanitizer builds.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
