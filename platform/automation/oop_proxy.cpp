@@ -1,0 +1,514 @@
+#include "platform/automation/oop_proxy.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/automation/error_info.h"
+#include "platform/automation/type_info.h"
+#include "platform/automation/variant.h"
+
+extern char** environ;
+
+namespace sw::automation {
+
+using nlohmann::json;
+
+namespace {
+
+// Private interface id through which a proxy recognises its own kind.
+constexpr IID IID_LocalServerProxy = MakeGuid("{6C1D3E0A-52B4-4F0B-9A57-1E2C3D4B5A60}");
+
+constexpr size_t kMaxLine = 64u << 20;
+constexpr int kMaxDepth = 64;
+
+int TimeoutMs() {
+  if (const char* text = std::getenv("SLIDEWRIGHT_OOP_TIMEOUT_MS")) {
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (end != text && *end == '\0' && value > 0 && value <= 24L * 3600 * 1000)
+      return static_cast<int>(value);
+  }
+  return 120000;
+}
+
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64Encode(const std::vector<uint8_t>& data) {
+  std::string out;
+  out.reserve((data.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < data.size(); i += 3) {
+    uint32_t n = static_cast<uint32_t>(data[i]) << 16;
+    if (i + 1 < data.size()) n |= static_cast<uint32_t>(data[i + 1]) << 8;
+    if (i + 2 < data.size()) n |= data[i + 2];
+    out += kBase64[(n >> 18) & 63];
+    out += kBase64[(n >> 12) & 63];
+    out += i + 1 < data.size() ? kBase64[(n >> 6) & 63] : '=';
+    out += i + 2 < data.size() ? kBase64[n & 63] : '=';
+  }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    uint32_t n = 0;
+    int pad = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      char c = text[i + k];
+      const char* at = c ? std::strchr(kBase64, c) : nullptr;
+      if (c == '=' && i + 4 == text.size() && k >= 2) {
+        ++pad;
+        n <<= 6;
+        continue;
+      }
+      if (!at || pad) return std::nullopt;
+      n = (n << 6) | static_cast<uint32_t>(at - kBase64);
+    }
+    out.push_back(static_cast<uint8_t>(n >> 16));
+    if (pad < 2) out.push_back(static_cast<uint8_t>(n >> 8));
+    if (pad < 1) out.push_back(static_cast<uint8_t>(n));
+  }
+  return out;
+}
+
+// Nesting depth of a JSON text, so that a hostile reply cannot exhaust the
+// stack of the recursive parser.
+bool DepthWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+class TServerConnection;
+
+class TProxyDispatch final : public IDispatch {
+ public:
+  TProxyDispatch(std::shared_ptr<TServerConnection> connection, int64_t handle)
+      : connection_(std::move(connection)), handle_(handle) {}
+
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_LocalServerProxy) {
+      AddRef();
+      *out = static_cast<IDispatch*>(this);
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  uint32_t AddRef() override { return ++refs_; }
+  uint32_t Release() override;
+  HRESULT GetIDsOfNames(std::u16string_view name, DISPID* dispid) override;
+  HRESULT Invoke(DISPID dispid, uint16_t flags, std::span<const Variant> args,
+                 Variant* result, TExcepInfo* excep) override;
+  const TInterfaceInfo* GetTypeInfo() override { return nullptr; }
+
+  const std::shared_ptr<TServerConnection>& Connection() const { return connection_; }
+  int64_t Handle() const { return handle_; }
+
+ private:
+  std::shared_ptr<TServerConnection> connection_;
+  int64_t handle_;
+  uint32_t refs_ = 0;
+  std::vector<std::u16string> names_;  // dispid n names names_[n - 1]
+};
+
+class TServerConnection : public std::enable_shared_from_this<TServerConnection> {
+ public:
+  explicit TServerConnection(std::string progid) : progid_(std::move(progid)) {}
+  ~TServerConnection() { Stop(); }
+
+  void Start(const std::vector<std::string>& argv);
+  // Sends a request and waits for its reply; transport failures throw
+  // EOleError and end the connection.
+  json Request(json request);
+  bool Connected() const { return fd_ >= 0; }
+  const std::string& ProgID() const { return progid_; }
+
+  json Encode(const Variant& value);
+  Variant Decode(const json& value);
+
+ private:
+  [[noreturn]] void Broken(HRESULT code, const std::string& why);
+  void WriteAll(const std::string& data);
+  std::string ReadLine();
+  // Closes the channel and reaps the server: a server that is still running
+  // gets a grace period to exit on end of input (none when it is known to
+  // hang), then SIGTERM, then SIGKILL.
+  void Stop(bool hung = false);
+
+  std::string progid_;
+  int fd_ = -1;
+  pid_t pid_ = -1;
+  int64_t next_id_ = 1;
+  std::string buffer_;
+};
+
+void TServerConnection::Start(const std::vector<std::string>& argv) {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+    throw EOleError(CO_E_SERVER_EXEC_FAILURE, std::string("Cannot create the server's channel: ") + std::strerror(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = argv[0].find('/') == std::string::npos
+               ? posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ)
+               : posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    throw EOleError(CO_E_SERVER_EXEC_FAILURE,
+                    "Cannot start the server " + argv[0] + ": " + std::strerror(rc));
+  }
+  fd_ = fds[0];
+  pid_ = pid;
+}
+
+void TServerConnection::Stop(bool hung) {
+  if (fd_ >= 0) {
+    close(fd_);  // the server sees end of input and exits
+    fd_ = -1;
+  }
+  if (pid_ > 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(hung ? 0 : 2000);
+    int signals_sent = 0;
+    while (true) {
+      int status = 0;
+      pid_t r = waitpid(pid_, &status, WNOHANG);
+      if (r == pid_ || (r < 0 && errno != EINTR)) break;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid_, signals_sent == 0 ? SIGTERM : SIGKILL);
+        if (signals_sent++ >= 1) {
+          waitpid(pid_, &status, 0);
+          break;
+        }
+        deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = -1;
+  }
+  buffer_.clear();
+}
+
+void TServerConnection::Broken(HRESULT code, const std::string& why) {
+  Stop(code == RPC_E_TIMEOUT);
+  throw EOleError(code, why, progid_);
+}
+
+void TServerConnection::WriteAll(const std::string& data) {
+  size_t done = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs());
+  while (done < data.size()) {
+    ssize_t n = send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) Broken(RPC_E_TIMEOUT, "The out-of-process server for " + progid_ + " did not answer in time");
+      pollfd p{fd_, POLLOUT, 0};
+      poll(&p, 1, static_cast<int>(left));
+      continue;
+    }
+    Broken(RPC_E_DISCONNECTED, "The out-of-process server for " + progid_ + " has exited");
+  }
+}
+
+std::string TServerConnection::ReadLine() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs());
+  while (true) {
+    size_t end = buffer_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = buffer_.substr(0, end);
+      buffer_.erase(0, end + 1);
+      return line;
+    }
+    if (buffer_.size() > kMaxLine)
+      Broken(RPC_E_INVALID_DATA, "The out-of-process server for " + progid_ + " sent an over-long reply");
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) Broken(RPC_E_TIMEOUT, "The out-of-process server for " + progid_ + " did not answer in time");
+    pollfd p{fd_, POLLIN, 0};
+    int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    char chunk[65536];
+    ssize_t n = recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n > 0) {
+      buffer_.append(chunk, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      Broken(RPC_E_DISCONNECTED, "The out-of-process server for " + progid_ + " has exited");
+    }
+  }
+}
+
+json TServerConnection::Request(json request) {
+  if (fd_ < 0) throw EOleError(RPC_E_DISCONNECTED, "The out-of-process server for " + progid_ + " has exited", progid_);
+  int64_t id = next_id_++;
+  request["id"] = id;
+  WriteAll(request.dump(-1, ' ', false, json::error_handler_t::replace) + "\n");
+  while (true) {
+    std::string line = ReadLine();
+    if (line.empty()) continue;
+    json reply = DepthWithin(line, kMaxDepth) ? json::parse(line, nullptr, false) : json(json::value_t::discarded);
+    if (reply.is_discarded() || !reply.is_object() || !reply.contains("id"))
+      Broken(RPC_E_INVALID_DATA, "The out-of-process server for " + progid_ + " sent an invalid reply");
+    if (reply["id"] == id) return reply;
+    // A reply to an earlier request that timed out on our side cannot
+    // arrive (a timeout ends the connection); anything else is a fault.
+    Broken(RPC_E_INVALID_DATA, "The out-of-process server for " + progid_ + " answered out of turn");
+  }
+}
+
+json TServerConnection::Encode(const Variant& value) {
+  switch (value.Type()) {
+    case VT_EMPTY: return nullptr;
+    case VT_NULL: return json{{"null", true}};
+    case VT_I4: return value.AsI4();
+    case VT_R8: {
+      double d = value.AsR8();
+      if (!std::isfinite(d)) throw EOleError(DISP_E_TYPEMISMATCH, "A non-finite number cannot be sent to an out-of-process server");
+      return d;
+    }
+    case VT_BOOL: return value.AsBool();
+    case VT_BSTR: return value.AsUtf8();
+    case VT_UI1_ARRAY: {
+      const TByteArray& a = value.AsByteArray();
+      return json{{"bytes", Base64Encode(a.data)}, {"lbound", a.lower_bound}};
+    }
+    case VT_DISPATCH: {
+      TComPtr<IDispatch> object = value.AsDispatch();
+      if (!object) return json{{"object", nullptr}};
+      auto proxy = QueryAs<TProxyDispatch>(object.Get(), IID_LocalServerProxy);
+      if (!proxy || proxy->Connection().get() != this)
+        throw EOleError(DISP_E_TYPEMISMATCH, "Only the server's own objects can be passed to an out-of-process server");
+      return json{{"object", proxy->Handle()}};
+    }
+    default: throw EOleError(DISP_E_TYPEMISMATCH, "Value kind not supported by out-of-process calls");
+  }
+}
+
+Variant TServerConnection::Decode(const json& v) {
+  auto invalid = [&]() -> Variant {
+    throw EOleError(RPC_E_INVALID_DATA, "The out-of-process server for " + progid_ + " sent a value of unknown form", progid_);
+  };
+  if (v.is_null()) return {};
+  if (v.is_boolean()) return Variant::Bool(v.get<bool>());
+  if (v.is_number_integer()) {
+    if (v.is_number_unsigned()) {
+      uint64_t u = v.get<uint64_t>();
+      if (u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return Variant(static_cast<int32_t>(u));
+      return Variant(static_cast<double>(u));
+    }
+    int64_t i = v.get<int64_t>();
+    if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max())
+      return Variant(static_cast<int32_t>(i));
+    return Variant(static_cast<double>(i));
+  }
+  if (v.is_number()) return Variant(v.get<double>());
+  if (v.is_string()) return Variant::FromUtf8(v.get_ref<const std::string&>());
+  if (!v.is_object()) return invalid();
+  if (v.contains("object")) {
+    const json& h = v["object"];
+    if (h.is_null()) return Variant(TComPtr<IDispatch>());
+    if (!h.is_number_integer() || h.get<int64_t>() <= 0) return invalid();
+    return Variant(TComPtr<IDispatch>(new TProxyDispatch(shared_from_this(), h.get<int64_t>())));
+  }
+  if (v.contains("bytes")) {
+    const json& b = v["bytes"];
+    if (!b.is_string()) return invalid();
+    auto data = Base64Decode(b.get_ref<const std::string&>());
+    if (!data) return invalid();
+    TByteArray array;
+    array.data = std::move(*data);
+    if (v.contains("lbound")) {
+      const json& lb = v["lbound"];
+      if (!lb.is_number_integer() || lb.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+          lb.get<int64_t>() > std::numeric_limits<int32_t>::max())
+        return invalid();
+      array.lower_bound = static_cast<int32_t>(lb.get<int64_t>());
+    }
+    return Variant(std::move(array));
+  }
+  if (v.contains("null")) return Variant::Null();
+  return invalid();
+}
+
+// The reply's error as an EOleError, or its result.
+Variant ReplyResult(TServerConnection& connection, const json& reply) {
+  if (reply.contains("error")) {
+    const json& e = reply["error"];
+    HRESULT code = E_FAIL;
+    std::string description = "Out-of-process call failed";
+    std::string source = connection.ProgID();
+    if (e.is_object()) {
+      if (e.contains("hresult") && e["hresult"].is_number_integer()) {
+        int64_t c = e["hresult"].get<int64_t>();
+        // Accept both the signed and the unsigned spelling of a code.
+        if (c >= std::numeric_limits<int32_t>::min() && c <= std::numeric_limits<uint32_t>::max())
+          code = static_cast<HRESULT>(static_cast<uint32_t>(c));
+        if (!Failed(code)) code = E_FAIL;
+      }
+      if (e.contains("description") && e["description"].is_string()) description = e["description"];
+      if (e.contains("source") && e["source"].is_string()) source = e["source"];
+    }
+    throw EOleError(code, description, source);
+  }
+  if (!reply.contains("result"))
+    throw EOleError(RPC_E_INVALID_DATA, "The out-of-process server for " + connection.ProgID() + " sent an invalid reply", connection.ProgID());
+  return connection.Decode(reply["result"]);
+}
+
+HRESULT Report(const EOleError& e, const std::string& fallback_source, TExcepInfo* excep) {
+  HRESULT code = Failed(e.Code()) ? e.Code() : E_UNEXPECTED;
+  std::u16string source = Utf8ToUtf16(e.Source().empty() ? fallback_source : e.Source());
+  TErrorInfo info{Utf8ToUtf16(e.what()), source, IID{}};
+  if (excep) *excep = TExcepInfo{code, info.description, info.source};
+  SetErrorInfo(std::move(info));
+  return code;
+}
+
+uint32_t TProxyDispatch::Release() {
+  uint32_t left = --refs_;
+  if (left == 0) {
+    if (connection_->Connected()) {
+      try {
+        connection_->Request(json{{"op", "release"}, {"object", handle_}});
+      } catch (const std::exception&) {
+        // The server is gone or misbehaves; the connection is closed.
+      }
+    }
+    delete this;
+  }
+  return left;
+}
+
+HRESULT TProxyDispatch::GetIDsOfNames(std::u16string_view name, DISPID* dispid) {
+  if (!dispid) return E_POINTER;
+  if (name.empty()) return DISP_E_UNKNOWNNAME;
+  // Names are resolved by the server at call time; here each distinct name
+  // (compared without case) gets a local dispid.
+  std::string ascii_name = Utf16ToUtf8(name);
+  for (size_t i = 0; i < names_.size(); ++i)
+    if (SameName(names_[i], ascii_name)) {
+      *dispid = static_cast<DISPID>(i + 1);
+      return S_OK;
+    }
+  names_.emplace_back(name);
+  *dispid = static_cast<DISPID>(names_.size());
+  return S_OK;
+}
+
+HRESULT TProxyDispatch::Invoke(DISPID dispid, uint16_t flags, std::span<const Variant> args,
+                               Variant* result, TExcepInfo* excep) {
+  if (result) *result = Variant();
+  if (dispid < 1 || static_cast<size_t>(dispid) > names_.size()) return DISP_E_MEMBERNOTFOUND;
+  try {
+    json list = json::array();
+    for (const Variant& a : args) list.push_back(connection_->Encode(a));
+    json reply = connection_->Request(json{{"op", "invoke"},
+                                           {"object", handle_},
+                                           {"member", Utf16ToUtf8(names_[static_cast<size_t>(dispid) - 1])},
+                                           {"flags", flags},
+                                           {"args", std::move(list)}});
+    Variant value = ReplyResult(*connection_, reply);
+    if (result) *result = std::move(value);
+    return S_OK;
+  } catch (const EOleError& e) {
+    return Report(e, connection_->ProgID(), excep);
+  } catch (const std::exception& e) {
+    return Report(EOleError(E_UNEXPECTED, e.what()), connection_->ProgID(), excep);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> out;
+  std::string current;
+  bool in_arg = false, quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+        current += line[++i];
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        current += c;
+      }
+    } else if (c == ' ' || c == '\t') {
+      if (in_arg) out.push_back(std::move(current));
+      current.clear();
+      in_arg = false;
+    } else if (c == '"') {
+      quoted = in_arg = true;
+    } else {
+      current += c;
+      in_arg = true;
+    }
+  }
+  if (quoted) throw EOleError(CO_E_SERVER_EXEC_FAILURE, "Unbalanced quote in server command line");
+  if (in_arg) out.push_back(std::move(current));
+  if (out.empty()) throw EOleError(CO_E_SERVER_EXEC_FAILURE, "Empty server command line");
+  return out;
+}
+
+HRESULT CreateLocalServerObject(const std::string& command_line, const std::string& progid,
+                                bool active, TComPtr<IDispatch>* out) {
+  out->Reset();
+  try {
+    auto connection = std::make_shared<TServerConnection>(progid);
+    connection->Start(SplitCommandLine(command_line));
+    json reply = connection->Request(json{{"op", "create"}, {"progid", progid}, {"active", active}});
+    Variant value = ReplyResult(*connection, reply);
+    if (value.Type() != VT_DISPATCH || !value.AsDispatch())
+      throw EOleError(RPC_E_INVALID_DATA, "The out-of-process server for " + progid + " made no object", progid);
+    *out = value.AsDispatch();
+    return S_OK;
+  } catch (const EOleError& e) {
+    return Report(e, progid, nullptr);
+  } catch (const std::exception& e) {
+    return Report(EOleError(E_UNEXPECTED, e.what()), progid, nullptr);
+  }
+}
+
+}  // namespace sw::automation

@@ -1,0 +1,97 @@
+/* C interface of the Slidewright automation run time (libsw_automation.so),
+ * for clients in other languages (Python ctypes, C programs).
+ *
+ * Objects are opaque references to dispatch objects; every sw_object a
+ * function hands out is owned by the caller and freed with sw_release.
+ * Values are opaque sw_variant handles, freed with sw_variant_free. Texts
+ * are UTF-8. Functions returning sw_hresult return 0 or another
+ * non-negative value on success, a negative HRESULT on failure; after a
+ * failed sw_create, sw_get_active or sw_invoke, sw_error_description and
+ * sw_error_source tell what the server said (valid until the next call on
+ * the same thread).
+ *
+ * The registry store is the user's (SLIDEWRIGHT_REGISTRY overrides the file).
+ */
+#ifndef SW_AUTOMATION_C_H
+#define SW_AUTOMATION_C_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32_t sw_hresult;
+typedef struct sw_object sw_object;
+typedef struct sw_variant sw_variant;
+
+/* Value kinds (VARTYPE numbers). */
+enum {
+  SW_VT_EMPTY = 0,
+  SW_VT_NULL = 1,
+  SW_VT_I4 = 3,
+  SW_VT_R8 = 5,
+  SW_VT_BSTR = 8,
+  SW_VT_DISPATCH = 9,
+  SW_VT_BOOL = 11,
+  SW_VT_UI1_ARRAY = 0x2011
+};
+
+/* Invoke flags; METHOD and PROPERTYGET may be combined. */
+enum { SW_DISPATCH_METHOD = 1, SW_DISPATCH_PROPERTYGET = 2, SW_DISPATCH_PROPERTYPUT = 4 };
+
+/* Creation by ProgID, and the running instance of a class. */
+sw_hresult sw_create(const char* progid, sw_object** out);
+sw_hresult sw_get_active(const char* progid, sw_object** out);
+
+/* Calls `member` (by name, any case) with `argc` arguments in natural order
+ * (a property put's value last). `result` may be NULL; otherwise it
+ * receives a new value (empty when the member returns nothing). */
+sw_hresult sw_invoke(sw_object* object, const char* member, int flags,
+                     sw_variant* const* args, int argc, sw_variant** result);
+
+/* Takes another reference / drops one. sw_release(NULL) does nothing. */
+sw_object* sw_addref(sw_object* object);
+void sw_release(sw_object* object);
+
+/* The error of the last failed call on this thread ("" / 0 when none). */
+const char* sw_error_description(void);
+const char* sw_error_source(void);
+sw_hresult sw_error_code(void);
+
+/* Server libraries: load one and call its DllRegisterServer or
+ * DllUnregisterServer. */
+sw_hresult sw_register_server(const char* library_path);
+sw_hresult sw_unregister_server(const char* library_path);
+
+/* Values. Constructors return NULL only when out of memory. */
+sw_variant* sw_variant_empty(void);
+sw_variant* sw_variant_i4(int32_t value);
+sw_variant* sw_variant_r8(double value);
+sw_variant* sw_variant_bool(int value); /* any non-zero: true */
+sw_variant* sw_variant_str(const char* utf8);
+sw_variant* sw_variant_bytes(const uint8_t* data, size_t size, int32_t lower_bound);
+sw_variant* sw_variant_object(sw_object* object); /* takes its own reference */
+void sw_variant_free(sw_variant* value);
+
+int sw_variant_type(const sw_variant* value);
+/* Coercing reads (DISP_E_TYPEMISMATCH / DISP_E_OVERFLOW when impossible). */
+sw_hresult sw_variant_to_i4(const sw_variant* value, int32_t* out);
+sw_hresult sw_variant_to_r8(const sw_variant* value, double* out);
+sw_hresult sw_variant_to_bool(const sw_variant* value, int* out); /* 1 or 0 */
+/* A new UTF-8 text; free it with sw_free. */
+sw_hresult sw_variant_to_str(const sw_variant* value, char** out);
+/* The bytes of a byte array, valid while the value lives. */
+sw_hresult sw_variant_bytes_get(const sw_variant* value, const uint8_t** data, size_t* size,
+                                int32_t* lower_bound);
+/* A new reference to the object a value holds (NULL for a null reference). */
+sw_hresult sw_variant_to_object(const sw_variant* value, sw_object** out);
+
+void sw_free(void* memory);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SW_AUTOMATION_C_H */
