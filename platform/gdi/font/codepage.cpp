@@ -22,4 +22,11 @@ std::u16string Cp1252ToUtf16(std::string_view text) {
   return out;
 }
 
+unsigned char UnicodeToCp1252(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
+  for (int i = 0; i < 32; ++i)
+    if (kHighControls[i] == c) return static_cast<unsigned char>(0x80 + i);
+  return '?';
+}
+
 }  // namespace sw::gdi

@@ -10,5 +10,7 @@ namespace sw::gdi {
 // map to the C1 control of the same value, as Windows does).
 char16_t Cp1252ToUnicode(unsigned char byte);
 std::u16string Cp1252ToUtf16(std::string_view text);
+// The Windows-1252 byte of a character, or '?' when the code page lacks it.
+unsigned char UnicodeToCp1252(char16_t c);
 
 }  // namespace sw::gdi

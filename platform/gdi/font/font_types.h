@@ -7,7 +7,9 @@
 // GDI.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +95,18 @@ struct LogFont {
   uint8_t lfQuality = 0;
   uint8_t lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
   std::u16string lfFaceName;  // at most 31 characters are significant
+
+  // GDI's byte layouts (little-endian): LOGFONTW of 92 bytes (as metafile
+  // records carry it) and LOGFONTA of 60 bytes (face name in Windows-1252).
+  // The face name ends at its first NUL. Reading throws EFontError when the
+  // bytes are too few; extra bytes are ignored. Writing keeps at most 31
+  // characters of the face name; characters Windows-1252 lacks become '?'.
+  static constexpr size_t kLogFontWSize = 92;
+  static constexpr size_t kLogFontASize = 60;
+  static LogFont FromLogFontW(std::span<const uint8_t> bytes);
+  static LogFont FromLogFontA(std::span<const uint8_t> bytes);
+  std::vector<uint8_t> ToLogFontW() const;
+  std::vector<uint8_t> ToLogFontA() const;
 
   friend bool operator==(const LogFont&, const LogFont&) = default;
 };
