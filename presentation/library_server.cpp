@@ -1,0 +1,34 @@
+#include "presentation/library_server.h"
+
+#include "presentation/presentation_options.h"
+#include "presentation/type_library.h"
+
+namespace sw::presentation {
+
+using namespace automation;
+
+void AddSlidewrightFactories(TComServer& server) {
+  server.AddFactory(PresentationCoClass(), [&server] {
+    return TComPtr<TAutoObject>(TAutoObject::Create<TPresentationAutoObject>(server));
+  });
+  server.AddFactory(PresentationOptionsCoClass(), [] {
+    return TComPtr<TAutoObject>(TAutoObject::Create<TPresentationOptions>());
+  });
+  server.AddFactory(PPTToPresentationAddonCoClass(), []() -> TComPtr<TAutoObject> {
+    throw EOleError(E_NOTIMPL,
+                    "PPTToPresentationAddon is not available: this build of the library has no "
+                    "PowerPoint add-on");
+  });
+}
+
+TComServer& SlidewrightServer() {
+  static TComServer* server = [] {
+    // Lives as long as the process: objects may outlive any unload attempt.
+    static TComServer instance(SlidewrightTypeLib());
+    AddSlidewrightFactories(instance);
+    return &instance;
+  }();
+  return *server;
+}
+
+}  // namespace sw::presentation

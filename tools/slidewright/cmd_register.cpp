@@ -1,0 +1,111 @@
+// slidewright register / unregister: self-registration of an automation
+// server library (its DllRegisterServer / DllUnregisterServer), or of an
+// out-of-process server by its command line.
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "command.h"
+#include "platform/automation/activation.h"
+#include "platform/automation/error_info.h"
+#include "platform/automation/registration.h"
+#include "platform/automation/variant.h"
+#include "platform/registry/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sw::automation;
+
+// The libSlidewright.so that belongs to this program: beside it, in the
+// build tree's presentation/ folder, or in ../lib of an installed tree.
+std::string DefaultLibrary() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "libSlidewright.so";
+  self[n] = '\0';
+  fs::path dir = fs::path(self).parent_path();
+  for (fs::path candidate : {dir / "libSlidewright.so", dir / "../../presentation/libSlidewright.so",
+                             dir / "../lib/libSlidewright.so"}) {
+    std::error_code ec;
+    if (fs::exists(candidate, ec)) return fs::weakly_canonical(candidate, ec).string();
+  }
+  return (dir / "libSlidewright.so").string();
+}
+
+int Report(HRESULT hr, const char* what, const std::string& target) {
+  if (Succeeded(hr)) {
+    std::printf("%s %s in %s\n", what, target.c_str(),
+                sw::registry::TRegistry::DefaultPath().c_str());
+    return 0;
+  }
+  auto info = GetErrorInfo();
+  std::string why = info && !info->description.empty() ? Utf16ToUtf8(info->description)
+                                                       : DescribeHResult(hr);
+  std::fprintf(stderr, "slidewright: %s failed (%s): %s\n", what, HResultText(hr).c_str(), why.c_str());
+  return 1;
+}
+
+// Absolute library path from the argument or the default.
+std::string LibraryArgument(const swtool::Args& args, const std::vector<std::string>& valued) {
+  auto positionals = swtool::Positionals(args, valued);
+  std::string path = positionals.empty() ? DefaultLibrary() : positionals[0];
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+const std::vector<std::string> kValued = {"--progid", "--clsid", "--command", "--description"};
+
+int Run(const swtool::Args& args, bool registering) {
+  std::string progid = swtool::OptionValue(args, "--progid");
+  if (!progid.empty()) {
+    auto clsid = TGUID::Parse(swtool::OptionValue(args, "--clsid"));
+    if (!clsid) {
+      std::fprintf(stderr, "slidewright: --progid needs --clsid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\n");
+      return 2;
+    }
+    if (registering) {
+      std::string command = swtool::OptionValue(args, "--command");
+      if (command.empty()) {
+        std::fprintf(stderr, "slidewright: --progid needs --command \"SERVER COMMAND LINE\"\n");
+        return 2;
+      }
+      RegisterLocalServer(*clsid, progid, swtool::OptionValue(args, "--description"), command);
+      return Report(S_OK, "registered", progid);
+    }
+    UnregisterLocalServer(*clsid, progid);
+    return Report(S_OK, "unregistered", progid);
+  }
+  std::string library = LibraryArgument(args, kValued);
+  HRESULT hr = registering ? RegisterServerLibrary(library) : UnregisterServerLibrary(library);
+  return Report(hr, registering ? "registered" : "unregistered", library);
+}
+
+int RunRegister(const swtool::Args& args) { return Run(args, true); }
+int RunUnregister(const swtool::Args& args) { return Run(args, false); }
+
+}  // namespace
+
+SW_COMMAND("register", "register an automation server library (default: libSlidewright.so)",
+           "usage: slidewright register [LIBRARY]\n"
+           "       slidewright register --progid PROGID --clsid {GUID} --command \"COMMAND LINE\"\n"
+           "                            [--description TEXT]\n\n"
+           "Loads the server library (by default the libSlidewright.so that belongs to this\n"
+           "program) and calls its DllRegisterServer: its classes, ProgIDs and type library are\n"
+           "written under Software\\Classes of the user's registry store (the file named by\n"
+           "SLIDEWRIGHT_REGISTRY, else ~/.config/slidewright/user.reg).\n"
+           "With --progid, registers an out-of-process server started by COMMAND LINE (split\n"
+           "at blanks, double quotes group; no shell is involved).\n",
+           RunRegister);
+
+SW_COMMAND("unregister", "remove an automation server library's registration",
+           "usage: slidewright unregister [LIBRARY]\n"
+           "       slidewright unregister --progid PROGID --clsid {GUID}\n\n"
+           "Loads the server library (default as for register) and calls its\n"
+           "DllUnregisterServer, which removes its classes and type library from the user's\n"
+           "registry store; with --progid, removes an out-of-process server's class.\n",
+           RunUnregister);
