@@ -2,7 +2,7 @@
 
 namespace sw::gdi::test {
 
-Font MakeFont(std::u16string_view face, int32_t height, int32_t weight, bool italic) {
+PhysicalFont MakeFont(std::u16string_view face, int32_t height, int32_t weight, bool italic) {
   LogFont lf;
   lf.lfFaceName = std::u16string(face);
   lf.lfHeight = height;

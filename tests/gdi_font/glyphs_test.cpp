@@ -12,7 +12,7 @@ namespace {
 using test::MakeFont;
 
 TEST(GlyphIndicesTest, MarksMissingGlyphsOnlyWhenAsked) {
-  Font font = MakeFont(u"Arial", -16);
+  PhysicalFont font = MakeFont(u"Arial", -16);
   // 'A', e acute, the euro sign, a hiragana letter (absent), a private-use
   // character (absent).
   std::u16string text = u"A\u00E9\u20AC\u3042\uE000";
@@ -34,7 +34,7 @@ TEST(GlyphIndicesTest, MarksMissingGlyphsOnlyWhenAsked) {
 }
 
 TEST(GlyphIndicesTest, GlyphIndexOutlinesMatchCharacterOutlines) {
-  Font font = MakeFont(u"Arial", -64);
+  PhysicalFont font = MakeFont(u"Arial", -64);
   uint16_t index = font.GetGlyphIndicesW(u"g", 0)[0];
   std::optional<GlyphOutline> byChar = font.GetGlyphOutline(u'g', GGO_NATIVE, Mat2{});
   std::optional<GlyphOutline> byIndex =
@@ -65,7 +65,7 @@ TEST(UnicodeRangesTest, CoverLatinAndAreWellFormed) {
   }
   EXPECT_EQ(total, set.cGlyphsSupported);
   // Every character in a range has a glyph.
-  Font font = MakeFont(u"Arial", -16);
+  PhysicalFont font = MakeFont(u"Arial", -16);
   for (const WcRange& r : set.ranges) {
     std::u16string chars;
     for (uint32_t c = r.wcLow; c < uint32_t(r.wcLow) + r.cGlyphs; ++c) chars.push_back(char16_t(c));
@@ -86,7 +86,7 @@ class TextExtentTest : public testing::TestWithParam<ExtentCase> {};
 
 TEST_P(TextExtentTest, AbcWidthsSumToTheExtent) {
   const ExtentCase& c = GetParam();
-  Font font = MakeFont(c.face, c.height, c.weight, c.italic);
+  PhysicalFont font = MakeFont(c.face, c.height, c.weight, c.italic);
   const std::u16string text = u"Hello, World! \u00C4\u00E9\u20AC fi";
   int32_t sum = 0;
   for (char16_t ch : text) {
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ExtentCase>& info) { return info.param.label; });
 
 TEST(TextExtentTest, AbcRangeMatchesSingleCharacters) {
-  Font font = MakeFont(u"Arial", -1024);
+  PhysicalFont font = MakeFont(u"Arial", -1024);
   std::vector<Abc> range = font.GetCharABCWidths(u'a', u'z');
   ASSERT_EQ(range.size(), 26u);
   for (char16_t c = u'a'; c <= u'z'; ++c) EXPECT_EQ(range[c - u'a'], font.GetCharABCWidth(c));
@@ -123,7 +123,7 @@ TEST(TextExtentTest, AbcRangeMatchesSingleCharacters) {
 }
 
 TEST(TextExtentTest, EightBitTextIsWindows1252) {
-  Font font = MakeFont(u"Arial", -16);
+  PhysicalFont font = MakeFont(u"Arial", -16);
   // 0x80 is the euro sign, 0x93/0x94 the curly double quotes.
   EXPECT_EQ(font.GetTextExtentPoint32("\x80\x93Hi\x94"),
             font.GetTextExtentPoint32W(u"\u20AC\u201CHi\u201D"));

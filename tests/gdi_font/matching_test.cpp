@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MatchCase>& info) { return info.param.label; });
 
 TEST(FaceMatchTest, LogFontKeepsTheRequestedName) {
-  Font font = MakeFont(u"Arial", -16, FW_BOLD);
+  PhysicalFont font = MakeFont(u"Arial", -16, FW_BOLD);
   EXPECT_EQ(font.GetLogFont().lfFaceName, u"Arial");
   EXPECT_EQ(font.MatchedFamily(), u"Liberation Sans");
   EXPECT_EQ(font.GetTextMetrics().tmWeight, FW_BOLD);
@@ -93,8 +93,8 @@ TEST(FaceMatchTest, MissingStylesAreSynthesised) {
   EXPECT_TRUE(m.syntheticBold);
   EXPECT_TRUE(m.syntheticOblique);
 
-  Font plain = MakeFont(u"Standard Symbols PS", -100);
-  Font styled = MakeFont(u"Standard Symbols PS", -100, FW_BOLD, true);
+  PhysicalFont plain = MakeFont(u"Standard Symbols PS", -100);
+  PhysicalFont styled = MakeFont(u"Standard Symbols PS", -100, FW_BOLD, true);
   EXPECT_TRUE(styled.SyntheticBold());
   EXPECT_TRUE(styled.GetRenderParams().syntheticOblique);
   EXPECT_EQ(styled.GetTextMetrics().tmWeight, FW_BOLD);
@@ -177,7 +177,7 @@ TEST(FontManagerTest, EachThreadHasItsOwnManager) {
 }
 
 TEST(FontManagerTest, FontsOutliveTheirManager) {
-  std::optional<Font> font;
+  std::optional<PhysicalFont> font;
   {
     FontManager manager;
     LogFont lf;

@@ -97,7 +97,7 @@ TEST(TextMetricTest, UnderlineAndStrikeOutComeFromTheLogFont) {
   lf.lfHeight = -16;
   lf.lfUnderline = 1;
   lf.lfStrikeOut = 1;
-  Font font = FontManager::ForThisThread().CreateFontIndirect(lf);
+  PhysicalFont font = FontManager::ForThisThread().CreateFontIndirect(lf);
   TextMetric tm = font.GetTextMetrics();
   EXPECT_NE(tm.tmUnderlined, 0);
   EXPECT_NE(tm.tmStruckOut, 0);
@@ -109,10 +109,10 @@ TEST(TextMetricTest, ZeroHeightGivesTheDefaultSize) {
 }
 
 TEST(TextMetricTest, WidthStretchesHorizontalMetricsOnly) {
-  Font normal = MakeFont(u"Arial", -16);
+  PhysicalFont normal = MakeFont(u"Arial", -16);
   LogFont lf = normal.GetLogFont();
   lf.lfWidth = 14;  // twice the natural average width of 7
-  Font wide = FontManager::ForThisThread().CreateFontIndirect(lf);
+  PhysicalFont wide = FontManager::ForThisThread().CreateFontIndirect(lf);
   TextMetric a = normal.GetTextMetrics(), b = wide.GetTextMetrics();
   EXPECT_EQ(b.tmAveCharWidth, 14);
   EXPECT_EQ(b.tmHeight, a.tmHeight);
@@ -135,7 +135,7 @@ TEST(TextMetricTest, OversizedHeightIsClampedNotOverflowed) {
 }
 
 TEST(OutlineTextMetricTest, LiberationSansAtThe1024UnitSize) {
-  Font font = MakeFont(u"Arial", -1024);
+  PhysicalFont font = MakeFont(u"Arial", -1024);
   std::optional<OutlineTextMetric> otm = font.GetOutlineTextMetrics();
   ASSERT_TRUE(otm.has_value());
   EXPECT_EQ(otm->otmTextMetrics, font.GetTextMetrics());

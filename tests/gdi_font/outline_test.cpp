@@ -45,7 +45,7 @@ struct ContourCase {
 class ContourCountTest : public testing::TestWithParam<ContourCase> {};
 
 TEST_P(ContourCountTest, TrueTypeGlyph) {
-  Font font = MakeFont(u"Arial", -1024);
+  PhysicalFont font = MakeFont(u"Arial", -1024);
   std::optional<GlyphOutline> o = font.GetGlyphOutline(GetParam().ch, GGO_NATIVE, BuilderMatrix());
   ASSERT_TRUE(o.has_value());
   EXPECT_EQ(o->polygons.size(), GetParam().contours);
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Glyphs, ContourCountTest,
                                          ContourCase{u' ', 0}));
 
 TEST(GlyphOutlineTest, BufferSizesAddUp) {
-  Font font = MakeFont(u"Arial", -1024);
+  PhysicalFont font = MakeFont(u"Arial", -1024);
   std::optional<GlyphOutline> o = font.GetGlyphOutline(u'O', GGO_NATIVE, BuilderMatrix());
   ASSERT_TRUE(o.has_value());
   std::vector<uint8_t> buffer = o->ToNativeBuffer();
@@ -91,7 +91,7 @@ TEST(GlyphOutlineTest, BufferSizesAddUp) {
 }
 
 TEST(GlyphOutlineTest, MetricsAgreeWithAbcWidths) {
-  Font font = MakeFont(u"Arial", -1024);
+  PhysicalFont font = MakeFont(u"Arial", -1024);
   for (char16_t ch : std::u16string(u"AOlgjW")) {
     std::optional<GlyphOutline> o = font.GetGlyphOutline(ch, GGO_METRICS, Mat2{});
     ASSERT_TRUE(o.has_value());
@@ -109,7 +109,7 @@ TEST(GlyphOutlineTest, MetricsAgreeWithAbcWidths) {
 }
 
 TEST(GlyphOutlineTest, RotationTurnsTheBlackBoxAndAdvance) {
-  Font font = MakeFont(u"Arial", -200);
+  PhysicalFont font = MakeFont(u"Arial", -200);
   std::optional<GlyphOutline> upright = font.GetGlyphOutline(u'l', GGO_NATIVE, Mat2{});
   // 90 degrees counter-clockwise: x' = -y, y' = x.
   Mat2 rot = Mat2::FromDoubles(0, 1, -1, 0);
@@ -135,7 +135,7 @@ TEST(GlyphOutlineTest, RotationTurnsTheBlackBoxAndAdvance) {
 }
 
 TEST(GlyphOutlineTest, ScaleMatrixScalesTheOutline) {
-  Font font = MakeFont(u"Arial", -100);
+  PhysicalFont font = MakeFont(u"Arial", -100);
   std::optional<GlyphOutline> one = font.GetGlyphOutline(u'O', GGO_NATIVE, Mat2{});
   std::optional<GlyphOutline> two =
       font.GetGlyphOutline(u'O', GGO_NATIVE, Mat2::FromDoubles(2, 0, 0, 2));
@@ -152,7 +152,7 @@ TEST(GlyphOutlineTest, ScaleMatrixScalesTheOutline) {
 }
 
 TEST(GlyphOutlineTest, UnsupportedRequestsFailLikeGdi) {
-  Font font = MakeFont(u"Arial", -16);
+  PhysicalFont font = MakeFont(u"Arial", -16);
   EXPECT_FALSE(font.GetGlyphOutline(u'A', GGO_BITMAP, Mat2{}).has_value());
   EXPECT_FALSE(font.GetGlyphOutline(0xFFFFFF, GGO_NATIVE | GGO_GLYPH_INDEX, Mat2{}).has_value());
   // A character the font lacks gives the missing-glyph box, not a failure.
@@ -163,7 +163,7 @@ TEST(GlyphOutlineTest, UnsupportedRequestsFailLikeGdi) {
 
 // Half the distance in device units between the FreeType bounding box of a
 // glyph (exact, cubic) and ours must stay within rounding.
-void ExpectBoxMatchesFreeType(const Font& font, char16_t ch, double pixelsPerUnit,
+void ExpectBoxMatchesFreeType(const PhysicalFont& font, char16_t ch, double pixelsPerUnit,
                               const GlyphMetrics& m) {
   FT_Face face = font.GetFtFace();
   ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, ch), FT_LOAD_NO_SCALE), 0);
@@ -180,7 +180,7 @@ TEST(GlyphOutlineTest, CffOutlinesBecomeQuadraticSplines) {
   // outlines; none of the TrueType substitutes is.
   if (!test::FamilyInstalled(u"Nimbus Sans"))
     GTEST_SKIP() << "Nimbus Sans is not installed (Debian package fonts-urw-base35)";
-  Font font = MakeFont(u"Nimbus Sans", -1024);
+  PhysicalFont font = MakeFont(u"Nimbus Sans", -1024);
   ASSERT_STREQ(FT_Get_Font_Format(font.GetFtFace()), "CFF");
   const double perUnit = 1024.0 / font.GetFtFace()->units_per_EM;
   for (ContourCase c : {ContourCase{u'O', 2}, ContourCase{u'S', 1}, ContourCase{u'B', 3},
@@ -206,7 +206,7 @@ TEST(GlyphOutlineTest, CffSplinesStayOnTheCubicCurve) {
   // Every on-curve point of the converted 'O' lies on the exact outline:
   // its distance to the nearest point of FreeType's own flattening of the
   // cubic outline (sampled finely) stays below a tenth of a unit at 1024.
-  Font font = MakeFont(u"Nimbus Sans", -1024);
+  PhysicalFont font = MakeFont(u"Nimbus Sans", -1024);
   FT_Face face = font.GetFtFace();
   ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, u'O'), FT_LOAD_NO_SCALE), 0);
   const double s = 1024.0 / face->units_per_EM;

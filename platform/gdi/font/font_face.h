@@ -1,5 +1,5 @@
 // FontFace: one opened font file face (FT_Face) with the table values the
-// metrics are computed from, in design units. Shared by every Font that
+// metrics are computed from, in design units. Shared by every PhysicalFont that
 // matched it; keeps its FreeType library alive.
 #pragma once
 

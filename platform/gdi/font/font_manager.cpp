@@ -236,10 +236,10 @@ FaceMatch FontManager::MatchFace(std::u16string_view faceName, int32_t weight, b
   return m;
 }
 
-Font FontManager::CreateFontIndirect(const LogFont& logFont) {
+PhysicalFont FontManager::CreateFontIndirect(const LogFont& logFont) {
   FaceMatch m = MatchFace(logFont.lfFaceName, logFont.lfWeight, logFont.lfItalic != 0,
                           logFont.lfPitchAndFamily);
-  return Font(logFont, OpenFace(m.file, m.index), m.syntheticBold, m.syntheticOblique);
+  return PhysicalFont(logFont, OpenFace(m.file, m.index), m.syntheticBold, m.syntheticOblique);
 }
 
 std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
@@ -320,7 +320,7 @@ std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
     lf.lfQuality = 1;        // DRAFT_QUALITY
     LogFont sized = lf;
     sized.lfHeight = -16;
-    Font font(sized, face, false, false);
+    PhysicalFont font(sized, face, false, false);
     e.textMetric = font.GetTextMetrics();
     lf.lfHeight = e.textMetric.tmHeight;
     lf.lfWidth = e.textMetric.tmAveCharWidth;

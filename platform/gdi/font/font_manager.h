@@ -22,7 +22,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/gdi/font/font.h"
+#include "platform/gdi/font/physical_font.h"
 #include "platform/gdi/font/font_types.h"
 
 namespace sw::gdi {
@@ -52,7 +52,7 @@ class FontManager {
 
   // CreateFontIndirect: realises the logical font. Throws EFontError only
   // when no usable face is installed at all.
-  Font CreateFontIndirect(const LogFont& logFont);
+  PhysicalFont CreateFontIndirect(const LogFont& logFont);
 
   // EnumFonts: with a face name, every style of that family (an office name
   // that maps to a substitute is reported under the requested name); with an

@@ -1,4 +1,4 @@
-#include "platform/gdi/font/font.h"
+#include "platform/gdi/font/physical_font.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,17 +66,17 @@ std::array<double, 4> FontRenderParams::CairoFontMatrix(int32_t angleTenths) con
   return {c * emWidth, -s * emWidth, s * emHeight, c * emHeight};
 }
 
-Font::Font(LogFont logFont, std::shared_ptr<FontFace> face, bool syntheticBold,
+PhysicalFont::PhysicalFont(LogFont logFont, std::shared_ptr<FontFace> face, bool syntheticBold,
            bool syntheticOblique)
     : logFont_(std::move(logFont)),
       face_(std::move(face)),
       syntheticBold_(syntheticBold),
       syntheticOblique_(syntheticOblique) {
-  if (!face_) throw EFontError("Font without a face");
+  if (!face_) throw EFontError("PhysicalFont without a face");
   scale_ = ComputeScale();
 }
 
-Font::Scale Font::ComputeScale() const {
+PhysicalFont::Scale PhysicalFont::ComputeScale() const {
   const FaceTables& t = face_->tables();
   const double upem = t.unitsPerEm;
   const double winSum = double(t.winAscent) + t.winDescent;
@@ -98,7 +98,7 @@ Font::Scale Font::ComputeScale() const {
   return s;
 }
 
-TextMetric Font::GetTextMetrics() const {
+TextMetric PhysicalFont::GetTextMetrics() const {
   const FaceTables& t = face_->tables();
   const double sy = scale_.y, sx = scale_.x;
   TextMetric tm;
@@ -133,7 +133,7 @@ TextMetric Font::GetTextMetrics() const {
   return tm;
 }
 
-std::optional<OutlineTextMetric> Font::GetOutlineTextMetrics() const {
+std::optional<OutlineTextMetric> PhysicalFont::GetOutlineTextMetrics() const {
   const FaceTables& t = face_->tables();
   const double sy = scale_.y, sx = scale_.x;
   OutlineTextMetric o;
@@ -181,9 +181,9 @@ std::optional<OutlineTextMetric> Font::GetOutlineTextMetrics() const {
   return o;
 }
 
-uint32_t Font::GlyphIndexOf(uint32_t code) const { return face_->GlyphIndex(code); }
+uint32_t PhysicalFont::GlyphIndexOf(uint32_t code) const { return face_->GlyphIndex(code); }
 
-int32_t Font::AdvanceOfGlyph(uint32_t glyph) const {
+int32_t PhysicalFont::AdvanceOfGlyph(uint32_t glyph) const {
   double design = face_->DesignAdvance(glyph);
   if (syntheticBold_) design += BoldStrength(face_->tables());
   return Round(design * scale_.x);
@@ -203,7 +203,7 @@ bool LoadDesignOutline(FT_Face face, uint32_t glyph, bool bold, int32_t strength
 
 }  // namespace
 
-Abc Font::GetCharABCWidth(uint32_t code) const {
+Abc PhysicalFont::GetCharABCWidth(uint32_t code) const {
   uint32_t glyph = GlyphIndexOf(code);
   int32_t advance = AdvanceOfGlyph(glyph);
   Abc abc;
@@ -226,7 +226,7 @@ Abc Font::GetCharABCWidth(uint32_t code) const {
   return abc;
 }
 
-std::vector<Abc> Font::GetCharABCWidths(uint32_t first, uint32_t last) const {
+std::vector<Abc> PhysicalFont::GetCharABCWidths(uint32_t first, uint32_t last) const {
   if (last < first || last - first > 0xFFFF)
     throw EFontError("Bad character range for ABC widths");
   std::vector<Abc> out;
@@ -235,7 +235,7 @@ std::vector<Abc> Font::GetCharABCWidths(uint32_t first, uint32_t last) const {
   return out;
 }
 
-FontSize Font::GetTextExtentPoint32(std::string_view text) const {
+FontSize PhysicalFont::GetTextExtentPoint32(std::string_view text) const {
   const bool symbol = face_->tables().symbolCmap;
   int64_t width = 0;
   for (char ch : text) {
@@ -247,7 +247,7 @@ FontSize Font::GetTextExtentPoint32(std::string_view text) const {
           GetTextMetrics().tmHeight};
 }
 
-FontSize Font::GetTextExtentPoint32W(std::u16string_view text) const {
+FontSize PhysicalFont::GetTextExtentPoint32W(std::u16string_view text) const {
   int64_t width = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t code = text[i];
@@ -262,7 +262,7 @@ FontSize Font::GetTextExtentPoint32W(std::u16string_view text) const {
           GetTextMetrics().tmHeight};
 }
 
-GlyphSet Font::GetFontUnicodeRanges() const {
+GlyphSet PhysicalFont::GetFontUnicodeRanges() const {
   GlyphSet set;
   FT_Face face = face_->ft();
   FT_UInt glyph = 0;
@@ -280,7 +280,7 @@ GlyphSet Font::GetFontUnicodeRanges() const {
   return set;
 }
 
-std::vector<uint16_t> Font::GetGlyphIndicesW(std::u16string_view text, uint32_t flags) const {
+std::vector<uint16_t> PhysicalFont::GetGlyphIndicesW(std::u16string_view text, uint32_t flags) const {
   std::vector<uint16_t> out;
   out.reserve(text.size());
   for (char16_t c : text) {
@@ -293,7 +293,7 @@ std::vector<uint16_t> Font::GetGlyphIndicesW(std::u16string_view text, uint32_t 
   return out;
 }
 
-std::optional<GlyphOutline> Font::GetGlyphOutline(uint32_t code, uint32_t format,
+std::optional<GlyphOutline> PhysicalFont::GetGlyphOutline(uint32_t code, uint32_t format,
                                                   const Mat2& matrix) const {
   const bool byIndex = (format & GGO_GLYPH_INDEX) != 0;
   const uint32_t kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
@@ -331,9 +331,9 @@ std::optional<GlyphOutline> Font::GetGlyphOutline(uint32_t code, uint32_t format
   return result;
 }
 
-FT_Face Font::GetFtFace() const { return face_->ft(); }
+FT_Face PhysicalFont::GetFtFace() const { return face_->ft(); }
 
-FontRenderParams Font::GetRenderParams() const {
+FontRenderParams PhysicalFont::GetRenderParams() const {
   FontRenderParams p;
   const double upem = face_->tables().unitsPerEm;
   p.emHeight = scale_.y * upem;
@@ -343,6 +343,6 @@ FontRenderParams Font::GetRenderParams() const {
   return p;
 }
 
-std::u16string Font::MatchedFamily() const { return face_->tables().familyName; }
+std::u16string PhysicalFont::MatchedFamily() const { return face_->tables().familyName; }
 
 }  // namespace sw::gdi

@@ -1,7 +1,7 @@
-// Font: a realised logical font (what CreateFontIndirect gives and a device
+// PhysicalFont: a realised logical font (what CreateFontIndirect gives and a device
 // context selects), answering GDI's font queries from FreeType.
 //
-// A Font is a small value: its LogFont, the matched face (shared) and the
+// A PhysicalFont is a small value: its LogFont, the matched face (shared) and the
 // scale derived from the requested size. It is made by FontManager and must be
 // used on the thread of the manager that made it (FreeType objects are not
 // thread-safe). Copies share the face.
@@ -46,9 +46,9 @@ struct FontRenderParams {
   std::array<double, 4> CairoFontMatrix(int32_t angleTenths = 0) const;
 };
 
-class Font {
+class PhysicalFont {
  public:
-  Font(LogFont logFont, std::shared_ptr<FontFace> face, bool syntheticBold,
+  PhysicalFont(LogFont logFont, std::shared_ptr<FontFace> face, bool syntheticBold,
        bool syntheticOblique);
 
   // GetObject of the font: the LogFont as requested (face name unchanged).
