@@ -157,7 +157,9 @@ TEST_P(TagReadTest, ReadsBackToTheSameTag) {
   ASSERT_NE(tag, nullptr);
   EXPECT_NE(reader.TagInfo(0).TagID, sw::kByteCodeTagID) << "reader failed";
   auto built = GetParam().make();
-  EXPECT_EQ(typeid(*tag), typeid(*built));
+  const sw::TSWFObject& readRef = *tag;
+  const sw::TSWFObject& builtRef = *built;
+  EXPECT_EQ(typeid(readRef), typeid(builtRef));
   sw::TTagDescriber a, b;
   tag->Describe(a);
   built->Describe(b);

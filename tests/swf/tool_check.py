@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Checks the slidewright dump/resave/demo commands with Python's own json
+and zlib modules as outside parties."""
+import json
+import subprocess
+import sys
+import zlib
+from pathlib import Path
+
+tool, work = sys.argv[1], Path(sys.argv[2])
+work.mkdir(parents=True, exist_ok=True)
+
+
+def run(*args):
+    return subprocess.run([tool, *args], check=True, capture_output=True).stdout
+
+
+demo, plain, again = work / "demo.swf", work / "plain.swf", work / "again.swf"
+run("demo", "-o", str(demo))
+doc = json.loads(run("dump", "--json", str(demo)))
+assert doc["header"]["signature"] == "CWS", doc["header"]
+assert doc["header"]["version"] == 8
+codes = [t["code"] for t in doc["tags"]]
+assert codes[:3] == [69, 77, 9], codes
+assert codes[-1] == 0 and codes.count(1) == doc["header"]["frameCount"], codes
+for tag in doc["tags"]:
+    assert {"code", "name", "length"} <= tag.keys(), tag
+
+# The compressed file is a zlib stream of the uncompressed one.
+run("resave", str(demo), "-o", str(plain), "--no-compress")
+packed, flat = demo.read_bytes(), plain.read_bytes()
+assert flat[:3] == b"FWS" and packed[:3] == b"CWS"
+assert zlib.decompress(packed[8:]) == flat[8:]
+assert int.from_bytes(packed[4:8], "little") == len(flat) == int.from_bytes(flat[4:8], "little")
+
+# Resaving a file of known tags gives the same bytes.
+run("resave", str(plain), "-o", str(again), "--compress")
+assert again.read_bytes() == packed
+
+# Names that are not UTF-8 and control bytes still make well-formed JSON.
+odd = work / "odd.swf"
+body = bytes([0xC5, 0x0A]) + b"\xe9\x01\"\\\x00" + bytes([0x00, 0x00])
+header = b"\x00\x00\x0c\x01\x00"
+odd.write_bytes(b"FWS\x08" + (8 + len(header) + len(body)).to_bytes(4, "little") + header + body)
+doc = json.loads(run("dump", "--json", str(odd)))
+assert doc["tags"][0]["fields"]["name"] == "\u00e9\u0001\"\\", doc
+print("tool checks passed")
