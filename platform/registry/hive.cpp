@@ -39,18 +39,21 @@ bool SameName(std::string_view a, std::string_view b) {
 
 const char* TypeName(TValueType type) {
   switch (type) {
-    case TValueType::String: return "a string";
-    case TValueType::DWord: return "a DWORD";
-    case TValueType::Other: return "a binary";
+    case TValueType::String:
+      return "a string";
+    case TValueType::DWord:
+      return "a DWORD";
+    case TValueType::Other:
+      return "a binary";
   }
   return "an unknown";
 }
 
 [[noreturn]] void WrongType(std::string_view key, std::string_view name,
                             TValueType want) {
-  throw ERegistryError("Registry value \"" + std::string(name) + "\" of key \"" +
-                       std::string(key) + "\" is not " + TypeName(want) +
-                       " value");
+  throw ERegistryError("Registry value \"" + std::string(name) +
+                       "\" of key \"" + std::string(key) + "\" is not " +
+                       TypeName(want) + " value");
 }
 
 }  // namespace
@@ -76,16 +79,16 @@ std::vector<std::string_view> SplitKeyPath(std::string_view key) {
   std::size_t start = 0;
   while (true) {
     std::size_t end = key.find('\\', start);
-    std::string_view name = key.substr(start, end == std::string_view::npos
-                                                  ? std::string_view::npos
-                                                  : end - start);
+    std::string_view name =
+        key.substr(start, end == std::string_view::npos ? std::string_view::npos
+                                                        : end - start);
     if (name.empty())
       throw ERegistryError("Invalid registry key name \"" + std::string(key) +
                            "\": empty name between backslashes");
     for (unsigned char c : name)
       if (c < 0x20 || c == 0x7F)
-        throw ERegistryError("Invalid registry key name \"" +
-                             std::string(key) + "\": control character");
+        throw ERegistryError("Invalid registry key name \"" + std::string(key) +
+                             "\": control character");
     names.push_back(name);
     if (names.size() > kMaxKeyDepth)
       throw ERegistryError("Invalid registry key name: more than " +

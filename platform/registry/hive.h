@@ -55,8 +55,8 @@ class THive {
   ~THive();
 
   bool KeyExists(std::string_view key) const;
-  void CreateKey(std::string_view key);   // with missing parents
-  void DeleteKey(std::string_view key);   // with its sub-keys; missing: no-op
+  void CreateKey(std::string_view key);  // with missing parents
+  void DeleteKey(std::string_view key);  // with its sub-keys; missing: no-op
   std::vector<std::string> SubKeyNames(std::string_view key) const;
   std::vector<std::string> ValueNames(std::string_view key) const;
   bool ValueExists(std::string_view key, std::string_view name) const;
@@ -72,7 +72,8 @@ class THive {
   void WriteString(std::string_view key, std::string_view name,
                    std::string_view value);
   void WriteRaw(std::string_view key, std::string_view name, TRawValue value);
-  void DeleteValue(std::string_view key, std::string_view name);  // missing: no-op
+  void DeleteValue(std::string_view key,
+                   std::string_view name);  // missing: no-op
 
   // The tree itself, for the file writer and for callers that walk it.
   const TKey& Root() const { return *root_; }

@@ -80,11 +80,21 @@ class TRegFileReader {
       if (AtEnd()) Fail("unterminated string");
       char e = line_[pos_++];
       switch (e) {
-        case '\\': out.push_back('\\'); break;
-        case '"': out.push_back('"'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '"':
+          out.push_back('"');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
         case 'x': {
           int hi = HexDigit(Peek());
           Skip(1);
@@ -105,7 +115,8 @@ class TRegFileReader {
     uint32_t value = 0;
     std::size_t digits = 0;
     for (int d; (d = HexDigit(Peek())) >= 0; Skip(1)) {
-      if (++digits > max_digits) Fail(std::string("too many digits in ") + what);
+      if (++digits > max_digits)
+        Fail(std::string("too many digits in ") + what);
       value = value * 16 + static_cast<uint32_t>(d);
     }
     if (digits == 0) Fail(std::string("missing digits in ") + what);
@@ -215,11 +226,21 @@ void AppendQuoted(std::string& out, std::string_view text) {
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (u < 0x20 || u == 0x7F) {
           char hex[5];
@@ -266,8 +287,8 @@ void AppendValue(std::string& out, const TValue& value) {
   out.push_back('\n');
 }
 
-void AppendKey(std::string& out, const THive::TKey& key, const std::string& path,
-               bool is_root) {
+void AppendKey(std::string& out, const THive::TKey& key,
+               const std::string& path, bool is_root) {
   if (!is_root || !key.values.empty()) {
     out += '[';
     out += path;

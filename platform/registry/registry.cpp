@@ -121,7 +121,8 @@ void ReplaceFile(const fs::path& file, const std::string& text) {
     WriteAll(fd.Get(), text, temp);
     if (::fsync(fd.Get()) != 0)
       Fail("Cannot write the registry file", temp, errno);
-    if (int error = fd.Close()) Fail("Cannot write the registry file", temp, error);
+    if (int error = fd.Close())
+      Fail("Cannot write the registry file", temp, error);
     if (::rename(temp.c_str(), file.c_str()) != 0)
       Fail("Cannot replace the registry file", file, errno);
   } catch (...) {
@@ -150,7 +151,8 @@ class TWriteLock {
   static int OpenLockFile(const fs::path& file) {
     fs::path name = file;
     name += ".lock";
-    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd =
+        ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) Fail("Cannot open the registry lock file", name, errno);
     return fd;
   }
@@ -176,7 +178,8 @@ fs::path TRegistry::DefaultPath() {
       struct passwd entry {};
       struct passwd* found = nullptr;
       char buffer[4096];
-      if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 &&
+      if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) ==
+              0 &&
           found && found->pw_dir)
         from_passwd = found->pw_dir;
       home = from_passwd.c_str();

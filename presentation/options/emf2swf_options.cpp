@@ -17,7 +17,8 @@ using registry::THive;
 // types and the store's DWORD and UTF-8 string values.
 class TKeyValues {
  public:
-  TKeyValues(THive& hive, std::string key) : hive_(hive), key_(std::move(key)) {}
+  TKeyValues(THive& hive, std::string key)
+      : hive_(hive), key_(std::move(key)) {}
 
   void Put(std::string_view name, uint32_t value) {
     hive_.WriteDWord(key_, name, value);
@@ -58,9 +59,12 @@ uint32_t SlideShowModeValue(TSlideShowMode mode) {
 
 TSlideShowMode SlideShowModeFromValue(uint32_t value) {
   switch (value) {
-    case 1: return ssmNormal;
-    case 2: return ssmFixed;
-    default: return ssmManual;
+    case 1:
+      return ssmNormal;
+    case 2:
+      return ssmFixed;
+    default:
+      return ssmManual;
   }
 }
 

@@ -80,7 +80,9 @@ class TEMF2SWFOptions {
   void SetUseVectorImages(bool value) { use_vector_images_ = value; }
   // highest rendering quality of the metafile canvas
   bool EMF2SWF_HighestQuality() const { return emf2swf_highest_quality_; }
-  void SetEMF2SWF_HighestQuality(bool value) { emf2swf_highest_quality_ = value; }
+  void SetEMF2SWF_HighestQuality(bool value) {
+    emf2swf_highest_quality_ = value;
+  }
   // JPEG quality of raster metafile slides
   uint8_t JPEGQuality() const { return jpeg_quality_; }
   void SetJPEGQuality(uint8_t value) { jpeg_quality_ = value; }
@@ -89,16 +91,24 @@ class TEMF2SWFOptions {
   void SetAddButtons(bool value) { add_buttons_ = value; }
   // navigation template: a file path or a "RES://" resource name
   const std::string& SWFButtonFile() const { return swf_button_file_; }
-  void SetSWFButtonFile(std::string value) { swf_button_file_ = std::move(value); }
+  void SetSWFButtonFile(std::string value) {
+    swf_button_file_ = std::move(value);
+  }
   // index of the chosen template in the options dialog's list
   int32_t SWFButtonIndex() const { return swf_button_index_; }
   void SetSWFButtonIndex(int32_t value) { swf_button_index_ = value; }
   // position of the navigation bar (any byte is kept)
   PresentationNavigationBarAlign ButtonsAlign() const { return buttons_align_; }
-  void SetButtonsAlign(PresentationNavigationBarAlign value) { buttons_align_ = value; }
+  void SetButtonsAlign(PresentationNavigationBarAlign value) {
+    buttons_align_ = value;
+  }
   // folder the options dialog lists templates from
-  const std::u16string& NavigationTemplatesFolder() const { return navigation_templates_folder_; }
-  void SetNavigationTemplatesFolder(std::u16string value) { navigation_templates_folder_ = std::move(value); }
+  const std::u16string& NavigationTemplatesFolder() const {
+    return navigation_templates_folder_;
+  }
+  void SetNavigationTemplatesFolder(std::u16string value) {
+    navigation_templates_folder_ = std::move(value);
+  }
   // slide timing
   TSlideShowMode SlideShowMode() const { return slide_show_mode_; }
   void SetSlideShowMode(TSlideShowMode value) { slide_show_mode_ = value; }
@@ -130,17 +140,27 @@ class TEMF2SWFOptions {
   bool AddPreloader() const { return add_preloader_; }
   void SetAddPreloader(bool value) { add_preloader_ = value; }
   // picture shown by the preloader
-  const std::string& PreloaderImageFile() const { return preloader_image_file_; }
-  void SetPreloaderImageFile(std::string value) { preloader_image_file_ = std::move(value); }
+  const std::string& PreloaderImageFile() const {
+    return preloader_image_file_;
+  }
+  void SetPreloaderImageFile(std::string value) {
+    preloader_image_file_ = std::move(value);
+  }
   // preloader text; %d stands for the percentage
   const std::string& PreloaderText() const { return preloader_text_; }
-  void SetPreloaderText(std::string value) { preloader_text_ = std::move(value); }
+  void SetPreloaderText(std::string value) {
+    preloader_text_ = std::move(value);
+  }
   // gradient start colour of the preloader bar
   uint32_t ProgressBarStartColor() const { return progress_bar_start_color_; }
-  void SetProgressBarStartColor(uint32_t value) { progress_bar_start_color_ = value; }
+  void SetProgressBarStartColor(uint32_t value) {
+    progress_bar_start_color_ = value;
+  }
   // gradient end colour of the preloader bar
   uint32_t ProgressBarEndColor() const { return progress_bar_end_color_; }
-  void SetProgressBarEndColor(uint32_t value) { progress_bar_end_color_ = value; }
+  void SetProgressBarEndColor(uint32_t value) {
+    progress_bar_end_color_ = value;
+  }
   // add a soundtrack
   bool AddSoundtrack() const { return add_soundtrack_; }
   void SetAddSoundtrack(bool value) { add_soundtrack_ = value; }
@@ -152,7 +172,9 @@ class TEMF2SWFOptions {
   void SetSoundTrackLoop(bool value) { sound_track_loop_ = value; }
   // loop count of the soundtrack (used as 16-bit)
   int32_t SoundTrackLoopCount() const { return sound_track_loop_count_; }
-  void SetSoundTrackLoopCount(int32_t value) { sound_track_loop_count_ = value; }
+  void SetSoundTrackLoopCount(int32_t value) {
+    sound_track_loop_count_ = value;
+  }
   // start the soundtrack by a scripted volume ramp
   bool SoundTrackFadeOut() const { return sound_track_fade_out_; }
   void SetSoundTrackFadeOut(bool value) { sound_track_fade_out_ = value; }
@@ -163,8 +185,12 @@ class TEMF2SWFOptions {
   const std::string& RegistryKey() const { return registry_key_; }
   void SetRegistryKey(std::string value) { registry_key_ = std::move(value); }
   // caption of the options dialog
-  const std::string& OptionsDialogCaption() const { return options_dialog_caption_; }
-  void SetOptionsDialogCaption(std::string value) { options_dialog_caption_ = std::move(value); }
+  const std::string& OptionsDialogCaption() const {
+    return options_dialog_caption_;
+  }
+  void SetOptionsDialogCaption(std::string value) {
+    options_dialog_caption_ = std::move(value);
+  }
 
  private:
   // The key to use: RegistryKey, set to the default first when empty.

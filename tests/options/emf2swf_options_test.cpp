@@ -30,22 +30,38 @@ constexpr char kKey[] = "Software\\Quennel\\Slidewright";
 const std::vector<std::pair<std::string, TValueType>>& ValueTable() {
   constexpr TValueType D = TValueType::DWord, S = TValueType::String;
   static const std::vector<std::pair<std::string, TValueType>> table = {
-      {"SlideWidth", D},          {"SlideHeight", D},
-      {"LeftMargin", D},          {"RightMargin", D},
-      {"TopMargin", D},           {"BottomMargin", D},
-      {"JPEGQuality", D},         {"AddButtons", D},
-      {"SWFButtonFile", S},       {"SWFButtonIndex", D},
-      {"ButtonsAlign", D},        {"SlideShowMode", D},
-      {"AutomaticFixedTime", D},  {"FullScreen", D},
-      {"UseVectorImages", D},     {"AllowScaling", D},
-      {"FitToScreen", D},         {"ContextualMenu", D},
-      {"KeyboardNavigation", D},  {"BackgroundColor", D},
-      {"SetBackgrColor", D},      {"AddPreloader", D},
-      {"PreloaderImageFile", S},  {"PreloaderText", S},
-      {"ProgressBarStartColor", D}, {"ProgressBarEndColor", D},
-      {"AddSoundtrack", D},       {"AudioFile", S},
-      {"SoundTrackLoop", D},      {"SoundTrackLoopCount", D},
-      {"SoundTrackFadeOut", D},   {"EMF2SWF_HighestQuality", D}};
+      {"SlideWidth", D},
+      {"SlideHeight", D},
+      {"LeftMargin", D},
+      {"RightMargin", D},
+      {"TopMargin", D},
+      {"BottomMargin", D},
+      {"JPEGQuality", D},
+      {"AddButtons", D},
+      {"SWFButtonFile", S},
+      {"SWFButtonIndex", D},
+      {"ButtonsAlign", D},
+      {"SlideShowMode", D},
+      {"AutomaticFixedTime", D},
+      {"FullScreen", D},
+      {"UseVectorImages", D},
+      {"AllowScaling", D},
+      {"FitToScreen", D},
+      {"ContextualMenu", D},
+      {"KeyboardNavigation", D},
+      {"BackgroundColor", D},
+      {"SetBackgrColor", D},
+      {"AddPreloader", D},
+      {"PreloaderImageFile", S},
+      {"PreloaderText", S},
+      {"ProgressBarStartColor", D},
+      {"ProgressBarEndColor", D},
+      {"AddSoundtrack", D},
+      {"AudioFile", S},
+      {"SoundTrackLoop", D},
+      {"SoundTrackLoopCount", D},
+      {"SoundTrackFadeOut", D},
+      {"EMF2SWF_HighestQuality", D}};
   return table;
 }
 
@@ -78,7 +94,9 @@ TEMF2SWFOptions Changed() {
   o.SetBackgroundColor(0x80000005);  // a system colour value
   o.SetAddPreloader(false);
   o.SetPreloaderImageFile("/pics/logo.bmp");
-  o.SetPreloaderText("Gr\xFC\xDF" "e \x80 %d%");  // Windows-1252
+  o.SetPreloaderText(
+      "Gr\xFC\xDF"
+      "e \x80 %d%");  // Windows-1252
   o.SetProgressBarStartColor(0x123456);
   o.SetProgressBarEndColor(0xABCDEF);
   o.SetAddSoundtrack(true);
@@ -96,7 +114,8 @@ TEST(EMF2SWFOptionsTest, NewRecordHoldsTheDefaults) {
   TEMF2SWFOptions o;
   EXPECT_EQ(o.SlideWidth(), 640);
   EXPECT_EQ(o.SlideHeight(), 480);
-  EXPECT_EQ(o.LeftMargin() + o.RightMargin() + o.TopMargin() + o.BottomMargin(), 20);
+  EXPECT_EQ(o.LeftMargin() + o.RightMargin() + o.TopMargin() + o.BottomMargin(),
+            20);
   EXPECT_FALSE(o.FitSlidesByHeight());
   EXPECT_FALSE(o.UseVectorImages());
   EXPECT_TRUE(o.EMF2SWF_HighestQuality());
@@ -165,7 +184,8 @@ TEST(EMF2SWFOptionsTest, SavingANewRecordWritesThe32ValuesInTableOrder) {
   EXPECT_EQ(reg.ReadDWord(kKey, "EMF2SWF_HighestQuality"), 1u);
   EXPECT_EQ(reg.ReadDWord(kKey, "FullScreen"), 0u);
   EXPECT_EQ(reg.ReadDWord(kKey, "BackgroundColor"), 0xFFFFFFu);
-  EXPECT_EQ(reg.ReadString(kKey, "PreloaderText"), "Loading (%d% completed)...");
+  EXPECT_EQ(reg.ReadString(kKey, "PreloaderText"),
+            "Loading (%d% completed)...");
 }
 
 TEST(EMF2SWFOptionsTest, ANewRecordReadsBackUnchanged) {
@@ -194,12 +214,15 @@ TEST(EMF2SWFOptionsTest, EveryStoredFieldRoundTripsAndTheOthersStay) {
   expected.SetNavigationTemplatesFolder(u"");
   expected.SetOptionsDialogCaption("Flash Presentation Options");
   EXPECT_TRUE(loaded == expected);
-  EXPECT_EQ(loaded.PreloaderText(), "Gr\xFC\xDF" "e \x80 %d%");
+  EXPECT_EQ(loaded.PreloaderText(),
+            "Gr\xFC\xDF"
+            "e \x80 %d%");
   EXPECT_EQ(loaded.BackgroundColor(), 0x80000005u);
   EXPECT_EQ(loaded.SlideHeight(), -600);
   // Texts are UTF-8 in the file.
   EXPECT_THAT(ReadText(dir.File()),
-              HasSubstr("\"PreloaderText\"=\"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC %d%\""));
+              HasSubstr("\"PreloaderText\"=\"Gr\xC3\xBC\xC3\x9F"
+                        "e \xE2\x82\xAC %d%\""));
   EXPECT_THAT(ReadText(dir.File()),
               HasSubstr("\"AudioFile\"=\"/music/a \\\"b\\\"\\\\c.mp3\""));
 }
@@ -221,7 +244,8 @@ uint32_t FieldAsNumber(const TEMF2SWFOptions& o, std::string_view value) {
   if (value == "ButtonsAlign") return o.ButtonsAlign();
   if (value == "FullScreen") return o.FullScreen();
   if (value == "ContextualMenu") return o.ContextualMenu();
-  if (value == "SWFButtonIndex") return static_cast<uint32_t>(o.SWFButtonIndex());
+  if (value == "SWFButtonIndex")
+    return static_cast<uint32_t>(o.SWFButtonIndex());
   ADD_FAILURE() << "no field for " << value;
   return 0;
 }
@@ -240,17 +264,20 @@ TEST_P(StoredValueTest, ReadsAsTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, StoredValueTest,
     ::testing::Values(
-        TReadCase{"SlideShowMode", 0, ssmManual}, TReadCase{"SlideShowMode", 1, ssmNormal},
-        TReadCase{"SlideShowMode", 2, ssmFixed}, TReadCase{"SlideShowMode", 3, ssmManual},
+        TReadCase{"SlideShowMode", 0, ssmManual},
+        TReadCase{"SlideShowMode", 1, ssmNormal},
+        TReadCase{"SlideShowMode", 2, ssmFixed},
+        TReadCase{"SlideShowMode", 3, ssmManual},
         TReadCase{"SlideShowMode", 7, ssmManual},
         TReadCase{"JPEGQuality", 150, 100}, TReadCase{"JPEGQuality", 60, 60},
         TReadCase{"JPEGQuality", 100, 100}, TReadCase{"JPEGQuality", 101, 100},
         TReadCase{"JPEGQuality", 0, 0}, TReadCase{"JPEGQuality", 356, 100},
         TReadCase{"JPEGQuality", 0xFFFFFFFF, 100},  // never a wrapped byte
-        TReadCase{"ButtonsAlign", 7, pnbaLeftCenter}, TReadCase{"ButtonsAlign", 0, pnbaTopLeft},
+        TReadCase{"ButtonsAlign", 7, pnbaLeftCenter},
+        TReadCase{"ButtonsAlign", 0, pnbaTopLeft},
         TReadCase{"ButtonsAlign", 260, 4},  // the low byte
-        TReadCase{"ButtonsAlign", 255, 255},
-        TReadCase{"FullScreen", 2, 1}, TReadCase{"FullScreen", 0x80000000, 1},
+        TReadCase{"ButtonsAlign", 255, 255}, TReadCase{"FullScreen", 2, 1},
+        TReadCase{"FullScreen", 0x80000000, 1},
         TReadCase{"ContextualMenu", 0, 0},
         TReadCase{"SWFButtonIndex", 0xFFFFFFFE, 0xFFFFFFFE}));
 
@@ -270,7 +297,8 @@ TEST_P(SavedModeTest, IsStoredOneHigher) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SavedModeTest,
-                         ::testing::Values(std::pair{ssmNormal, 1u}, std::pair{ssmFixed, 2u},
+                         ::testing::Values(std::pair{ssmNormal, 1u},
+                                           std::pair{ssmFixed, 2u},
                                            std::pair{ssmManual, 3u}));
 
 TEST(EMF2SWFOptionsTest, AKeyWithoutValuesChangesOnlyButtonsAlignAndIsCreated) {

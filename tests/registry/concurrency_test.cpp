@@ -41,7 +41,8 @@ bool ExitedCleanly(pid_t pid) {
          WEXITSTATUS(status) == 0;
 }
 
-TEST(RegistryConcurrencyTest, ConcurrentWritersFromSeveralProcessesLoseNothing) {
+TEST(RegistryConcurrencyTest,
+     ConcurrentWritersFromSeveralProcessesLoseNothing) {
   constexpr int kProcesses = 4;
   constexpr int kWrites = 75;
   TTempDir dir;
@@ -55,7 +56,8 @@ TEST(RegistryConcurrencyTest, ConcurrentWritersFromSeveralProcessesLoseNothing) 
                        static_cast<uint32_t>(i));
         // ...and a read-modify-write of a value shared by every process.
         reg.Update([](THive& hive) {
-          hive.WriteDWord(kKey, "Counter", hive.ReadDWord(kKey, "Counter").value_or(0) + 1);
+          hive.WriteDWord(kKey, "Counter",
+                          hive.ReadDWord(kKey, "Counter").value_or(0) + 1);
         });
       }
     }));
@@ -66,10 +68,12 @@ TEST(RegistryConcurrencyTest, ConcurrentWritersFromSeveralProcessesLoseNothing) 
   THive hive = TRegistry(dir.File()).Snapshot();
   for (int p = 0; p < kProcesses; ++p)
     for (int i = 0; i < kWrites; ++i)
-      EXPECT_EQ(hive.ReadDWord(kKey, "p" + std::to_string(p) + "_" + std::to_string(i)),
+      EXPECT_EQ(hive.ReadDWord(
+                    kKey, "p" + std::to_string(p) + "_" + std::to_string(i)),
                 static_cast<uint32_t>(i));
   EXPECT_EQ(hive.ReadDWord(kKey, "Counter"), uint32_t{kProcesses * kWrites});
-  EXPECT_EQ(hive.ValueNames(kKey).size(), std::size_t{kProcesses * kWrites + 1});
+  EXPECT_EQ(hive.ValueNames(kKey).size(),
+            std::size_t{kProcesses * kWrites + 1});
 }
 
 // The text written in round n: its length changes with n, so a torn file
@@ -78,7 +82,8 @@ std::string Payload(uint32_t n) {
   return std::string(100 + (n * 37) % 4000, static_cast<char>('a' + n % 26));
 }
 
-TEST(RegistryConcurrencyTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+TEST(RegistryConcurrencyTest,
+     AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   TTempDir dir;
   TRegistry reg(dir.File());
   reg.WriteDWord(kKey, "Round", 0);
@@ -103,7 +108,8 @@ TEST(RegistryConcurrencyTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile) 
     THive hive = reg.Snapshot();  // throws if the file were torn
     std::optional<uint32_t> n = hive.ReadDWord(kKey, "Round");
     ASSERT_TRUE(n.has_value());
-    EXPECT_EQ(hive.ReadString(kKey, "Payload"), Payload(*n)) << "round " << round;
+    EXPECT_EQ(hive.ReadString(kKey, "Payload"), Payload(*n))
+        << "round " << round;
     // The dead writer's lock is gone with it: the next write goes through.
     reg.WriteDWord(kKey, "Round", 0);
     reg.WriteString(kKey, "Payload", Payload(0));

@@ -30,7 +30,8 @@ TEST(HiveTest, SubKeysAreListedInCaseInsensitiveOrder) {
   THive hive;
   for (const char* name : {"beta", "Alpha", "GAMMA", "alpha2"})
     hive.CreateKey(std::string("K\\") + name);
-  EXPECT_THAT(hive.SubKeyNames("k"), ElementsAre("Alpha", "alpha2", "beta", "GAMMA"));
+  EXPECT_THAT(hive.SubKeyNames("k"),
+              ElementsAre("Alpha", "alpha2", "beta", "GAMMA"));
 }
 
 TEST(HiveTest, ValuesKeepCreationOrderAndReplaceByFoldedName) {
@@ -131,13 +132,13 @@ std::string DeepKey() {
   return key;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, InvalidKeyNameTest,
-    ::testing::Values(TKeyCase{"empty name", "A\\\\B"},
-                      TKeyCase{"line break", "A\\B\nC"},
-                      TKeyCase{"NUL", std::string("A\0B", 3)},
-                      TKeyCase{"tab", "Tab\there"},
-                      TKeyCase{"too deep", DeepKey()}));
+INSTANTIATE_TEST_SUITE_P(Names, InvalidKeyNameTest,
+                         ::testing::Values(TKeyCase{"empty name", "A\\\\B"},
+                                           TKeyCase{"line break", "A\\B\nC"},
+                                           TKeyCase{"NUL",
+                                                    std::string("A\0B", 3)},
+                                           TKeyCase{"tab", "Tab\there"},
+                                           TKeyCase{"too deep", DeepKey()}));
 
 }  // namespace
 }  // namespace sw::registry

@@ -25,7 +25,8 @@ TEST(RegFileTest, ReadsKeysDwordsStringsAndTheDefaultValue) {
   THive hive = ParseRegFile(kSample, "sample.reg");
   const char* key = "Software\\Quennel\\Slidewright";
   EXPECT_EQ(hive.ReadDWord(key, "SlideWidth"), 640u);
-  EXPECT_EQ(hive.ReadString(key, "PreloaderText"), "Loading (%d% completed)...");
+  EXPECT_EQ(hive.ReadString(key, "PreloaderText"),
+            "Loading (%d% completed)...");
   EXPECT_EQ(hive.ReadString(key, "AudioFile"), "C:\\Music\\a \"b\".mp3");
   EXPECT_EQ(hive.ReadString(key, ""), "default");
   EXPECT_THAT(hive.ValueNames(key),
@@ -61,7 +62,9 @@ TEST(RegFileTest, EveryHiveSurvivesARoundTrip) {
   hive.WriteString("K", "every byte", all_bytes);
   hive.WriteString("K", std::string("odd \"name\"\\\n\0", 13), "v");
   hive.WriteString("K", "nul", std::string("a\0b", 3));
-  hive.WriteString("K", "utf-8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC");
+  hive.WriteString("K", "utf-8",
+                   "Gr\xC3\xBC\xC3\x9F"
+                   "e \xE2\x82\xAC");
   hive.WriteDWord("K", "max", 0xFFFFFFFFu);
   hive.WriteDWord("K", "zero", 0);
   hive.WriteRaw("K", "blob", TRawValue{3, std::vector<uint8_t>(60, 0xAB)});
@@ -152,10 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFile{"REGEDIT4\n[HKEY_LOCAL_MACHINE\\K]\n", 2, "HKEY_CURRENT_USER"},
         TBadFile{"REGEDIT4\n[HKEY_CURRENT_USERX]\n", 2, "HKEY_CURRENT_USER"},
         TBadFile{"REGEDIT4\n[HKEY_CURRENT_USER\\K\n", 2, "']'"},
-        TBadFile{"REGEDIT4\n[HKEY_CURRENT_USER\\K] x\n", 2, "after the key name"},
+        TBadFile{"REGEDIT4\n[HKEY_CURRENT_USER\\K] x\n", 2,
+                 "after the key name"},
         TBadFile{"REGEDIT4\n[-HKEY_CURRENT_USER\\K]\n", 2, "deletion"},
         TBadFile{"REGEDIT4\n[HKEY_CURRENT_USER\\A\\\\B]\n", 2, "empty name"},
-        TBadFile{"REGEDIT4\n\n" KEY "\"x\"=dword:123456789\n", 4, "too many digits"},
+        TBadFile{"REGEDIT4\n\n" KEY "\"x\"=dword:123456789\n", 4,
+                 "too many digits"},
         TBadFile{"REGEDIT4\n" KEY "\"x\"=dword:\n", 3, "missing digits"},
         TBadFile{"REGEDIT4\n" KEY "\"x\"=dword:12g\n", 3, "unexpected text"},
         TBadFile{"REGEDIT4\n" KEY "\"x\"=\"abc\n", 3, "unterminated"},
@@ -170,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFile{"REGEDIT4\n" KEY "\"x\"=hex:01 02\n", 3, "','"},
         TBadFile{"REGEDIT4\n" KEY "\"x\"=hex(2:01\n", 3, "')'"},
         TBadFile{"REGEDIT4\n" KEY "\"x\"=hex(2)01\n", 3, "':'"},
-        TBadFile{"REGEDIT4\n" KEY "\"x\"=hex:01,\\\n02,\\\n", 4, "past the end"},
+        TBadFile{"REGEDIT4\n" KEY "\"x\"=hex:01,\\\n02,\\\n", 4,
+                 "past the end"},
         TBadFile{"REGEDIT4\n" KEY "\"x\"=hex:01,\\\n zz\n", 4, "hex byte"},
         TBadFile{"REGEDIT4\n" KEY "garbage\n", 3, "unexpected text"}));
 #undef KEY

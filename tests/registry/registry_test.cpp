@@ -39,8 +39,9 @@ TEST(RegistryTest, WritesCreateFolderKeyAndFileAndReadBack) {
   EXPECT_EQ(reg.ReadString(kKey, "PreloaderText"), "Loading");
   EXPECT_THAT(reg.ValueNames(kKey), ElementsAre("SlideWidth", "PreloaderText"));
   EXPECT_THAT(reg.SubKeyNames("Software\\Quennel"), ElementsAre("Slidewright"));
-  EXPECT_THAT(ReadText(file), HasSubstr("[HKEY_CURRENT_USER\\Software\\Quennel\\Slidewright]\n"
-                                        "\"SlideWidth\"=dword:00000280\n"));
+  EXPECT_THAT(ReadText(file),
+              HasSubstr("[HKEY_CURRENT_USER\\Software\\Quennel\\Slidewright]\n"
+                        "\"SlideWidth\"=dword:00000280\n"));
   EXPECT_EQ(ReadText(file).rfind("REGEDIT4\n", 0), 0u);
 
   // Settings are private to the user.
@@ -127,7 +128,8 @@ TEST(RegistryTest, AnUpdateWithoutChangeDoesNotRewriteTheFile) {
   reg.CreateKey(kKey);
   struct stat after {};
   ASSERT_EQ(::stat(dir.File().c_str(), &after), 0);
-  EXPECT_EQ(before.st_ino, after.st_ino);  // every real write renames a new file
+  EXPECT_EQ(before.st_ino,
+            after.st_ino);  // every real write renames a new file
 }
 
 TEST(RegistryTest, DamagedFileIsReportedWithFileAndLineAndLeftUntouched) {
@@ -247,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPathCase{nullptr, "", "/h", "/h/.config/slidewright/user.reg"},
         TPathCase{nullptr, nullptr, "/h", "/h/.config/slidewright/user.reg"},
         // A relative XDG_CONFIG_HOME is not valid and is ignored.
-        TPathCase{nullptr, "rel/cfg", "/h", "/h/.config/slidewright/user.reg"}));
+        TPathCase{nullptr, "rel/cfg", "/h",
+                  "/h/.config/slidewright/user.reg"}));
 
 TEST(DefaultPathTest, WithoutHomeFallsBackToThePasswordDatabase) {
   TEnvironment env;

@@ -12,7 +12,8 @@ namespace sw::registry::testing {
 namespace fs = std::filesystem;
 
 TTempDir::TTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "sw-registry-XXXXXX").string();
+  std::string pattern =
+      (fs::temp_directory_path() / "sw-registry-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
