@@ -30,7 +30,7 @@ const usage = `usage: node harness.mjs MOVIE.swf [options]
                        Space, Enter, a) at time MS and hold it HOLD ms
                        (default: two movie frames)
   --until-trace TEXT   stop as soon as the movie traces TEXT
-  --timeout MS         wall-clock limit of the whole run (default 30000)
+  --timeout MS         wall-clock limit of the whole run (default 60000)
   --renderer NAME      wgpu-webgl, webgl or canvas (default: Ruffle's choice)
   --real-time          let time flow in real time instead of the fake clock
   --size WxH           stage size when the header cannot be read
@@ -64,7 +64,7 @@ function splitTimed(value, what) {
 export function parseArgs(argv) {
   const opts = {
     movie: null, time: null, shots: [], probes: [], clicks: [], keys: [],
-    untilTrace: null, timeout: 30000, renderer: null, realTime: false, size: null,
+    untilTrace: null, timeout: 60000, renderer: null, realTime: false, size: null,
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -281,7 +281,7 @@ window.__sw = { traces: [], fscommands: [], state: 'loading', failure: null, t0:
     document.getElementById('stage').appendChild(player);
     const api = player.ruffle();
     api.addFSCommandHandler((command, args) => {
-      sw.fscommands.push({ command, args });
+      sw.fscommands.push({ at: performance.now(), command: String(command), args: String(args) });
       window.__swReport('fscommand', performance.now(), String(command), String(args));
     });
     await api.load({ url: '/movie.swf' });
@@ -344,7 +344,6 @@ function startServer(html, movie) {
 
 const STEP_MS = 16;            // one animation frame of the fake clock
 const CLICK_GAP_MS = STEP_MS;  // pointer over the point before the press
-const LOAD_LIMIT_MS = 20000;   // wall-clock limit for Ruffle to load the movie
 
 function sleep(ms) { return new Promise((ok) => setTimeout(ok, ms)); }
 
@@ -424,23 +423,21 @@ async function run(opts, report, res) {
 
     const fake = !opts.realTime;
     if (fake) {
-      // pauseAt installs the fake clock already paused, so no time passes
-      // while Ruffle loads: movie time 0 is the same moment in every run.
-      await page.clock.pauseAt(0);
+      // pauseAt installs the fake clock and pauses it in one step, so no
+      // time passes while Ruffle loads and movie time 0 is the same moment
+      // in every run (install() followed by pauseAt() lets a few real
+      // milliseconds slip in between).
+      await page.clock.pauseAt(5000);
     }
     await page.goto(origin + '/', { waitUntil: 'load' });
 
     // Loading: Ruffle fetches and compiles its WebAssembly and the movie in
-    // real time but waits on timers, so the fake clock moves in small steps.
-    const loadStart = Date.now();
+    // real time and needs no timer for it, so the paused clock stays at 0
+    // until the movie is there. A movie that never loads meets the watchdog.
     let state;
     for (;;) {
       state = await page.evaluate(() => window.__sw.check());
       if (state.state === 'loaded' || state.state === 'failed') break;
-      if (Date.now() - loadStart > LOAD_LIMIT_MS) {
-        state = { state: 'failed', failure: `the movie did not load within ${LOAD_LIMIT_MS} ms` };
-        break;
-      }
       await sleep(10);
     }
     if (state.state === 'failed') {

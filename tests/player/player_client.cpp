@@ -1,0 +1,194 @@
+// Runs the Node harness as a child process and reads its report.
+#include "player_client.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace sw::player {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::string(value) : fallback;
+}
+
+std::string Point(const PlayerPoint& p) {
+  // Whole pixels print without a fraction so the harness reads them as given.
+  auto num = [](double v) {
+    std::string s = nlohmann::json(v).dump();
+    if (s.size() > 2 && s.ends_with(".0")) s.resize(s.size() - 2);
+    return s;
+  };
+  return std::to_string(p.time) + ":" + num(p.x) + "," + num(p.y);
+}
+
+// The harness and what it needs; a missing piece is a clear failure.
+std::string FindHarness() {
+  const fs::path harness = EnvOr("SW_PLAYER_HARNESS", SW_SOURCE_DIR "/tests/player/harness.mjs");
+  if (!fs::is_regular_file(harness)) {
+    throw PlayerError("player harness cannot run: " + harness.string() + " does not exist");
+  }
+  const fs::path modules = harness.parent_path() / "node_modules";
+  for (const char* needed : {"@ruffle-rs/ruffle/ruffle.js", "playwright-core/package.json"}) {
+    if (!fs::exists(modules / needed)) {
+      throw PlayerError("player harness cannot run: " + (modules / needed).string() +
+                        " is missing; run scripts/setup (it runs \"npm ci\" in " +
+                        harness.parent_path().string() + ")");
+    }
+  }
+  const std::string chromium = EnvOr("SW_PLAYER_CHROMIUM", "/usr/bin/chromium");
+  if (access(chromium.c_str(), X_OK) != 0) {
+    throw PlayerError("player harness cannot run: no Chromium at " + chromium +
+                      "; run scripts/setup (Debian package \"chromium\")");
+  }
+  return harness.string();
+}
+
+struct Pipe {
+  int fd[2] = {-1, -1};
+  Pipe() {
+    if (pipe2(fd, O_CLOEXEC) != 0) throw PlayerError(std::string("pipe: ") + std::strerror(errno));
+  }
+  ~Pipe() { CloseBoth(); }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void Close(int i) {
+    if (fd[i] >= 0) close(fd[i]);
+    fd[i] = -1;
+  }
+  void CloseBoth() { Close(0); Close(1); }
+};
+
+struct ChildResult {
+  int status = 0;
+  std::string out, err;
+};
+
+// Runs argv with stdin from /dev/null, collecting stdout and stderr. The child
+// leads its own process group, so a run past the deadline ends with the
+// browser the harness started.
+ChildResult RunChild(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+  Pipe out, err;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) {
+    throw PlayerError("player harness cannot run: cannot start " + argv[0] + ": " + std::strerror(rc));
+  }
+  out.Close(1);
+  err.Close(1);
+
+  ChildResult result;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool killed = false;
+  char buffer[65536];
+  while (out.fd[0] >= 0 || err.fd[0] >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(-pid, SIGKILL);
+      killed = true;
+      break;
+    }
+    pollfd fds[2] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}};
+    const int n = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (n < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        (i == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        (i == 0 ? out : err).Close(0);
+      }
+    }
+  }
+  while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
+  }
+  if (killed) {
+    throw PlayerError("player harness did not finish within " + std::to_string(limit.count()) +
+                      " ms and was stopped; stderr: " + result.err);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::string> PlayerRequest::Arguments() const {
+  std::vector<std::string> a{movie};
+  if (time >= 0) a.insert(a.end(), {"--time", std::to_string(time)});
+  for (const PlayerShot& s : shots) a.insert(a.end(), {"--shot", std::to_string(s.time) + ":" + s.path});
+  for (const PlayerPoint& p : probes) a.insert(a.end(), {"--probe", Point(p)});
+  for (const PlayerPoint& c : clicks) a.insert(a.end(), {"--click", Point(c)});
+  for (const PlayerKey& k : keys) {
+    std::string v = std::to_string(k.time) + ":" + k.key;
+    if (k.hold >= 0) v += ":" + std::to_string(k.hold);
+    a.insert(a.end(), {"--key", v});
+  }
+  if (untilTrace) a.insert(a.end(), {"--until-trace", *untilTrace});
+  a.insert(a.end(), {"--timeout", std::to_string(timeout)});
+  if (!renderer.empty()) a.insert(a.end(), {"--renderer", renderer});
+  if (realTime) a.push_back("--real-time");
+  return a;
+}
+
+PlayerReport PlayerRun(const PlayerRequest& request) {
+  if (request.movie.empty()) throw PlayerError("player: no movie given");
+  if (!fs::is_regular_file(request.movie)) throw PlayerError("player: no movie at " + request.movie);
+  std::vector<std::string> argv{EnvOr("SW_NODE", "node"), FindHarness()};
+  for (std::string& a : request.Arguments()) argv.push_back(std::move(a));
+
+  // The harness keeps its own watchdog; this limit only catches a harness
+  // that hangs itself.
+  const ChildResult child = RunChild(argv, std::chrono::milliseconds(request.timeout + 30000));
+  const int code = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
+  if (code == 0) return ParsePlayerReport(child.out);
+  std::string why;
+  if (code == 1) {
+    // The report names what broke; keep stderr if it cannot be read.
+    const nlohmann::json report = nlohmann::json::parse(child.out, nullptr, false);
+    if (report.is_object() && report.value("harnessError", nlohmann::json()).is_string()) {
+      why = report["harnessError"].get<std::string>();
+    }
+  }
+  if (why.empty()) why = child.err.empty() ? "exit status " + std::to_string(code) : child.err;
+  throw PlayerError("player harness failed: " + why);
+}
+
+std::string PlayerOutputPath(const std::string& name) {
+  const fs::path path = fs::path(SW_BINARY_DIR) / "player-out" / name;
+  fs::create_directories(path.parent_path());
+  return path.string();
+}
+
+}  // namespace sw::player
