@@ -107,6 +107,25 @@ TEST(FaceMatchTest, MissingStylesAreSynthesised) {
   EXPECT_GT(b->metrics.gmCellIncX, a->metrics.gmCellIncX);
 }
 
+TEST(FaceMatchTest, CharsetOutranksTheNameWhenTheFaceLacksTheScript) {
+  FontManager& fm = FontManager::ForThisThread();
+  // Liberation Sans covers Cyrillic: the name wins.
+  EXPECT_EQ(fm.MatchFace(u"Arial", FW_NORMAL, false, 0, RUSSIAN_CHARSET).family,
+            u"Liberation Sans");
+  // It has no Japanese: a Japanese face is chosen when one is installed.
+  std::vector<EnumFontEntry> japanese = fm.EnumFonts(u"", SHIFTJIS_CHARSET);
+  if (japanese.empty()) GTEST_SKIP() << "no installed face covers Japanese";
+  LogFont lf;
+  lf.lfFaceName = u"Arial";
+  lf.lfHeight = -16;
+  lf.lfCharSet = SHIFTJIS_CHARSET;
+  PhysicalFont font = fm.CreateFontIndirect(lf);
+  EXPECT_NE(font.MatchedFamily(), u"Liberation Sans");
+  EXPECT_NE(font.GetGlyphIndicesW(u"\u3042", GGI_MARK_NONEXISTING_GLYPHS)[0], kMissingGlyph);
+  EXPECT_EQ(font.GetTextMetrics().tmCharSet, SHIFTJIS_CHARSET);
+  EXPECT_EQ(font.GetLogFont().lfFaceName, u"Arial");
+}
+
 TEST(EnumFontsTest, AnOfficeNameListsItsStylesUnderThatName) {
   std::vector<EnumFontEntry> entries = FontManager::ForThisThread().EnumFonts(u"Arial");
   ASSERT_EQ(entries.size(), 4u);

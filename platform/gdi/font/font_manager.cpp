@@ -81,6 +81,36 @@ std::u16string Significant(std::u16string_view name) {
   return std::u16string(name.substr(0, kMaxFaceName));
 }
 
+// The fontconfig language standing for a charset's script, or null for the
+// charsets any Latin face serves.
+const char* LanguageOf(uint8_t charSet) {
+  switch (charSet) {
+    case SHIFTJIS_CHARSET: return "ja";
+    case HANGUL_CHARSET:
+    case JOHAB_CHARSET: return "ko";
+    case GB2312_CHARSET: return "zh-cn";
+    case CHINESEBIG5_CHARSET: return "zh-tw";
+    case GREEK_CHARSET: return "el";
+    case TURKISH_CHARSET: return "tr";
+    case VIETNAMESE_CHARSET: return "vi";
+    case HEBREW_CHARSET: return "he";
+    case ARABIC_CHARSET: return "ar";
+    case BALTIC_CHARSET: return "lt";
+    case RUSSIAN_CHARSET: return "ru";
+    case THAI_CHARSET: return "th";
+    case EASTEUROPE_CHARSET: return "pl";
+    default: return nullptr;
+  }
+}
+
+// The generic family for a request without a usable name.
+std::u16string GenericFamily(uint8_t pitchAndFamily) {
+  uint8_t fam = pitchAndFamily & 0xF0;
+  if ((pitchAndFamily & 0x03) == FIXED_PITCH || fam == FF_MODERN) return u"monospace";
+  if (fam == FF_ROMAN) return u"serif";
+  return u"sans-serif";
+}
+
 void EnsureFontconfig() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -171,11 +201,13 @@ std::shared_ptr<FontFace> FontManager::OpenFace(const std::string& file, int ind
   return face;
 }
 
-FaceMatch FontManager::Resolve(const std::u16string& family, int32_t weight, bool italic) {
+FaceMatch FontManager::Resolve(const std::u16string& family, int32_t weight, bool italic,
+                               const char* lang) {
   PatternPtr pattern(FcPatternCreate());
   if (!pattern) throw EFontError("fontconfig: out of memory");
   std::string utf8 = ToUtf8(family);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  if (lang) FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang));
   FcPatternAddDouble(pattern.get(), FC_WEIGHT,
                      FcWeightFromOpenTypeDouble(weight <= 0 ? FW_NORMAL : weight));
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -193,36 +225,32 @@ FaceMatch FontManager::Resolve(const std::u16string& family, int32_t weight, boo
 }
 
 FaceMatch FontManager::MatchFace(std::u16string_view faceName, int32_t weight, bool italic,
-                                 uint8_t pitchAndFamily) {
+                                 uint8_t pitchAndFamily, uint8_t charSet) {
   std::u16string name = Significant(faceName);
-  auto key = std::make_tuple(Lower(name), weight, italic, pitchAndFamily);
+  auto key = std::make_tuple(Lower(name), weight, italic, pitchAndFamily, charSet);
   auto cached = matches_.find(key);
   if (cached != matches_.end()) return cached->second;
 
   std::u16string family = SubstituteFor(name);
   if (family.empty()) family = name;
-  if (family.empty()) {
-    // No face name: the pitch and family choose a generic family.
-    uint8_t fam = pitchAndFamily & 0xF0;
-    if ((pitchAndFamily & 0x03) == FIXED_PITCH || fam == FF_MODERN)
-      family = u"monospace";
-    else if (fam == FF_ROMAN)
-      family = u"serif";
-    else
-      family = u"sans-serif";
-  }
-  FaceMatch m = Resolve(family, weight, italic);
-  std::shared_ptr<FontFace> face;
-  if (!m.file.empty()) {
-    try {
-      face = OpenFace(m.file, m.index);
-    } catch (const EFontError&) {
-    }
-  }
+  if (family.empty()) family = GenericFamily(pitchAndFamily);
+  const char* lang = LanguageOf(charSet);
+  FaceMatch m = Resolve(family, weight, italic, lang);
+  std::shared_ptr<FontFace> face = TryOpen(m);
   if (!face) {
-    m = Resolve(kFallbackFamily, weight, italic);
+    m = Resolve(kFallbackFamily, weight, italic, lang);
     if (m.file.empty()) throw EFontError("No usable font is installed");
     face = OpenFace(m.file, m.index);
+  }
+  if (lang && !FaceSupportsCharset(*face, charSet)) {
+    // As GDI's font mapper, the character set outranks the name: a face that
+    // cannot show the script gives way to one that can, if any is installed.
+    FaceMatch other = Resolve(GenericFamily(pitchAndFamily), weight, italic, lang);
+    std::shared_ptr<FontFace> otherFace = TryOpen(other);
+    if (otherFace && FaceSupportsCharset(*otherFace, charSet)) {
+      m = other;
+      face = otherFace;
+    }
   }
   // The style the face really has decides what must be synthesised
   // (fontconfig reports the requested style for faces it would embolden).
@@ -236,9 +264,18 @@ FaceMatch FontManager::MatchFace(std::u16string_view faceName, int32_t weight, b
   return m;
 }
 
+std::shared_ptr<FontFace> FontManager::TryOpen(const FaceMatch& m) {
+  if (m.file.empty()) return nullptr;
+  try {
+    return OpenFace(m.file, m.index);
+  } catch (const EFontError&) {
+    return nullptr;
+  }
+}
+
 PhysicalFont FontManager::CreateFontIndirect(const LogFont& logFont) {
   FaceMatch m = MatchFace(logFont.lfFaceName, logFont.lfWeight, logFont.lfItalic != 0,
-                          logFont.lfPitchAndFamily);
+                          logFont.lfPitchAndFamily, logFont.lfCharSet);
   return PhysicalFont(logFont, OpenFace(m.file, m.index), m.syntheticBold, m.syntheticOblique);
 }
 

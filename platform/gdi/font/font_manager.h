@@ -61,20 +61,26 @@ class FontManager {
   std::vector<EnumFontEntry> EnumFonts(std::u16string_view faceName,
                                        uint8_t charSet = DEFAULT_CHARSET);
 
-  // The face CreateFontIndirect would use for a name, weight and italic.
+  // The face CreateFontIndirect would use for a name, weight, italic,
+  // pitch and family, and charset. A charset of a non-Latin script that the
+  // named face lacks makes way for an installed face that has it.
   FaceMatch MatchFace(std::u16string_view faceName, int32_t weight,
-                      bool italic, uint8_t pitchAndFamily = 0);
+                      bool italic, uint8_t pitchAndFamily = 0,
+                      uint8_t charSet = DEFAULT_CHARSET);
 
   // The substitute family for an office face name, or empty.
   static std::u16string SubstituteFor(std::u16string_view faceName);
 
  private:
   std::shared_ptr<FontFace> OpenFace(const std::string& file, int index);
-  FaceMatch Resolve(const std::u16string& family, int32_t weight, bool italic);
+  FaceMatch Resolve(const std::u16string& family, int32_t weight, bool italic,
+                    const char* lang);
+  std::shared_ptr<FontFace> TryOpen(const FaceMatch& m);
 
   std::shared_ptr<FtLibrary> library_;
   std::map<std::pair<std::string, int>, std::shared_ptr<FontFace>> faces_;
-  std::map<std::tuple<std::u16string, int32_t, bool, uint8_t>, FaceMatch>
+  std::map<std::tuple<std::u16string, int32_t, bool, uint8_t, uint8_t>,
+           FaceMatch>
       matches_;
 };
 
