@@ -1,5 +1,3 @@
-#include <cairo.h>
-
 #include <cstdio>
 #include <exception>
 #include <string>
