@@ -3,7 +3,9 @@
 #include <array>
 
 #include "control_tags.h"
+#include "morph_tags.h"
 #include "remove_object.h"
+#include "shape_tags.h"
 #include "start_sound.h"
 
 namespace sw {
@@ -27,7 +29,7 @@ struct TTagClass {
 constexpr TTagClass kTagClasses[] = {
     {0, "End", &Make<TSWFEnd>},
     {1, "ShowFrame", &Make<TSWFShowFrame>},
-    {2, "DefineShape", nullptr},
+    {2, "DefineShape", &Make<TSWFDefineShape>},
     {4, "PlaceObject", nullptr},
     {5, "RemoveObject", &Make<TSWFRemoveObject>},
     {6, "DefineBits", nullptr},
@@ -45,12 +47,12 @@ constexpr TTagClass kTagClasses[] = {
     {19, "SoundStreamBlock", nullptr},
     {20, "DefineBitsLossless", nullptr},
     {21, "DefineBitsJPEG2", nullptr},
-    {22, "DefineShape2", nullptr},
+    {22, "DefineShape2", &Make<TSWFDefineShape2>},
     {23, "DefineButtonCxform", nullptr},
     {24, "Protect", &Make<TSWFProtect>},
     {26, "PlaceObject2", nullptr},
     {28, "RemoveObject2", &Make<TSWFRemoveObject2>},
-    {32, "DefineShape3", nullptr},
+    {32, "DefineShape3", &Make<TSWFDefineShape3>},
     {33, "DefineText2", nullptr},
     {34, "DefineButton2", nullptr},
     {35, "DefineBitsJPEG3", nullptr},
@@ -60,7 +62,7 @@ constexpr TTagClass kTagClasses[] = {
     {41, "ProductInfo", &Make<TSWFProductInfo>},
     {43, "FrameLabel", &Make<TSWFFrameLabel>},
     {45, "SoundStreamHead2", nullptr},
-    {46, "DefineMorphShape", nullptr},
+    {46, "DefineMorphShape", &Make<TSWFDefineMorphShape>},
     {48, "DefineFont2", nullptr},
     {56, "ExportAssets", &Make<TSWFExportAssets>},
     {57, "ImportAssets", &Make<TSWFImportAssets>},
@@ -82,8 +84,8 @@ constexpr TTagClass kTagClasses[] = {
     {77, "Metadata", &Make<TSWFMetadata>},
     {78, "DefineScalingGrid", &Make<TSWFDefineScalingGrid>},
     {82, "DoABC", nullptr},
-    {83, "DefineShape4", nullptr},
-    {84, "DefineMorphShape2", nullptr},
+    {83, "DefineShape4", &Make<TSWFDefineShape4>},
+    {84, "DefineMorphShape2", &Make<TSWFDefineMorphShape2>},
     {86, "DefineSceneAndFrameLabelData", nullptr},
     {87, "DefineBinaryData", nullptr},
     {88, "DefineFontName", nullptr},
