@@ -18,10 +18,18 @@ TIdentInfo* TBaseIdentTable::Declare(int name, int type) {
 
 TIdentInfo* TBaseIdentTable::Add(std::unique_ptr<TIdentInfo> info) {
   items_.push_back(std::move(info));
-  return items_.back().get();
+  TIdentInfo* added = items_.back().get();
+  if (MatchesByIndex()) newest_[added->Name] = added;
+  return added;
 }
 
 TIdentInfo* TBaseIdentTable::LookupOwn(int name) const {
+  if (MatchesByIndex()) {
+    auto it = newest_.find(name);
+    if (it == newest_.end()) return nullptr;
+    if (auto* alias = dynamic_cast<TAliasInfo*>(it->second)) return alias->Class;
+    return it->second;
+  }
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (!Match((*it)->Name, name)) continue;
     if (auto* alias = dynamic_cast<TAliasInfo*>(it->get())) return alias->Class;

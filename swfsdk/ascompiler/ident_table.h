@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "ident_info.h"
@@ -26,6 +27,9 @@ class TBaseIdentTable {
 
   // Name equality of two string-table indices.
   virtual bool Match(int a, int b) const { return a == b; }
+  // True when Match is identity of indices, so that records can be found
+  // through an index by name instead of a walk over the list.
+  virtual bool MatchesByIndex() const { return true; }
 
   // Appends a new record of this scope's kind.
   TIdentInfo* Declare(int name, int type);
@@ -49,6 +53,8 @@ class TBaseIdentTable {
  protected:
   TIdentInfo* LookupOwn(int name) const;
   std::vector<std::unique_ptr<TIdentInfo>> items_;
+  // Newest record of each name (scopes matching by index only).
+  std::unordered_map<int, TIdentInfo*> newest_;
 };
 
 class TIdentTable : public TBaseIdentTable {
@@ -78,6 +84,7 @@ class TClassTable : public TBaseIdentTable {
 
   // Class names compare without regard to letter case.
   bool Match(int a, int b) const override;
+  bool MatchesByIndex() const override { return false; }
 
   // The class of that full name, appended when new.
   TClassInfo* DefineClass(int fullName);

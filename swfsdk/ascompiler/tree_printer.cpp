@@ -74,7 +74,10 @@ namespace {
 
 std::string Join(TTreePrinter& p, const TNodeList& items) {
   std::string out;
-  for (auto* item : items) out += " " + p.Expr(item);
+  for (auto* item : items) {
+    out += ' ';
+    out += p.Expr(item);
+  }
   return out;
 }
 
@@ -159,8 +162,10 @@ std::string TSourcePosNode::Inline(TTreePrinter&) const {
 
 std::string TCompoundName::Inline(TTreePrinter& p) const {
   std::string out;
-  for (size_t i = 0; i < Names.size(); ++i)
-    out += (i ? "." : "") + p.Name(Names[i]);
+  for (size_t i = 0; i < Names.size(); ++i) {
+    if (i) out += '.';
+    out += p.Name(Names[i]);
+  }
   return out;
 }
 
@@ -372,8 +377,10 @@ std::string TArgDeclNode::Inline(TTreePrinter& p) const {
 
 std::string TArgDeclListNode::Inline(TTreePrinter& p) const {
   std::string out = "(";
-  for (size_t i = 0; i < Items.size(); ++i)
-    out += (i ? " " : "") + p.Expr(Items[i]);
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (i) out += ' ';
+    out += p.Expr(Items[i]);
+  }
   return out + ")";
 }
 
@@ -420,9 +427,12 @@ std::string TEventListNode::Inline(TTreePrinter& p) const {
   if (Kind == hkKeyPress && Items.empty())
     return "keyPress " + TTreePrinter::QuoteText(KeyText);
   for (size_t i = 0; i < Items.size(); ++i) {
-    out += i ? ", " : "";
+    if (i) out += ", ";
     out += p.Expr(Items[i]->First);
-    if (Items[i]->Second) out += " " + p.Expr(Items[i]->Second);
+    if (Items[i]->Second) {
+      out += ' ';
+      out += p.Expr(Items[i]->Second);
+    }
   }
   return out;
 }
@@ -445,8 +455,10 @@ void TClassBodyNode::Print(TTreePrinter& p) const {
 
 std::string TClassImplListNode::Inline(TTreePrinter& p) const {
   std::string out;
-  for (size_t i = 0; i < Items.size(); ++i)
-    out += (i ? ", " : "") + p.Expr(Items[i]);
+  for (size_t i = 0; i < Items.size(); ++i) {
+    if (i) out += ", ";
+    out += p.Expr(Items[i]);
+  }
   return out;
 }
 

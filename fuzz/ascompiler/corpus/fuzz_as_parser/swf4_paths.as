@@ -1,0 +1,1 @@
+a/b:c = ../x:_alpha; eval("v" add i) = :w;
