@@ -65,17 +65,22 @@ HRESULT TAutoObject::Invoke(DISPID dispid, uint16_t flags,
   if (result) *result = Variant();
   const TMemberInfo* member = ResolveMember(iface_, dispid, flags);
   if (!member) return DISP_E_MEMBERNOTFOUND;
-  if (args.size() != member->params.size()) return DISP_E_BADPARAMCOUNT;
 
   HRESULT code = E_UNEXPECTED;
   std::string message;
   try {
+    if (args.size() != member->params.size())
+      throw EOleError(DISP_E_BADPARAMCOUNT, member->name + " takes " + std::to_string(member->params.size()) +
+                                                " argument(s), not " + std::to_string(args.size()));
     std::vector<Variant> coerced;
     coerced.reserve(args.size());
     for (size_t i = 0; i < args.size(); ++i) {
       Variant value;
       HRESULT hr = args[i].TryChangeType(member->params[i].type, &value);
-      if (Failed(hr)) return hr;
+      if (Failed(hr))
+        throw EOleError(hr, "Argument " + member->params[i].name + " of " + member->name +
+                                ": cannot convert " + VarTypeName(args[i].Type()) + " to " +
+                                VarTypeName(member->params[i].type));
       coerced.push_back(std::move(value));
     }
     TComPtr<IDispatch> keep_alive(this);  // a member may drop the last outside reference

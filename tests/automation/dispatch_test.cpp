@@ -103,6 +103,12 @@ TEST(Dispatch, CallErrorsGiveTheirCodes) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(counter->Invoke(c.dispid, c.flags, c.args, nullptr, nullptr), c.expected) << c.what;
+
+  TExcepInfo excep;
+  EXPECT_EQ(counter->Invoke(0xC9, DISPATCH_METHOD, text, nullptr, &excep), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(excep.description, u"Argument Amount of Add: cannot convert BSTR to I4");
+  EXPECT_EQ(counter->Invoke(0xC9, DISPATCH_METHOD, two, nullptr, &excep), DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(excep.description, u"Add takes 1 argument(s), not 2");
 }
 
 TEST(Dispatch, FailuresSetErrorInfoWithTheProgIdAsSource) {
