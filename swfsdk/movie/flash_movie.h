@@ -18,6 +18,10 @@
 
 namespace sw {
 
+class TFlashMorphShape;
+class TFlashShape;
+struct TEdgePoint;
+
 class TFlashMovie : public TBasedSWFStream {
  public:
   // Coordinates in pixels when systemCoord, else in twips.
@@ -54,6 +58,16 @@ class TFlashMovie : public TBasedSWFStream {
     ++NextCharacterId;
     return ref;
   }
+
+  // Shape factories; coordinates in the movie's units.
+  // The given shape, or a new empty one.
+  TFlashShape& AddShape(std::unique_ptr<TFlashShape> shape = nullptr);
+  TFlashShape& AddRectangle(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax);
+  TFlashShape& AddEllipse(int32_t xmin, int32_t ymin, int32_t xmax, int32_t ymax);
+  // An open outline: no end record.
+  TFlashShape& AddLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  TFlashShape& AddCubicBezier(const TEdgePoint& p0, const TEdgePoint& c1, const TEdgePoint& c2, const TEdgePoint& p1);
+  TFlashMorphShape& AddMorphShape(std::unique_ptr<TFlashMorphShape> shape = nullptr);
 
   // Frame structure.
   // Closes the current frame: label, frame script, then `count` ShowFrames

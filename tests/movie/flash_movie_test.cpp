@@ -11,7 +11,8 @@ namespace {
 
 using sw::TFlashMovie;
 
-// A character that writes a raw definition record (code 2) holding its id.
+// A character that writes a definition record holding its id: an empty
+// DefineShape (code 2), or a raw DefineBits (code 6) for a resource.
 class TestCharacter : public sw::TFlashIDObject {
  public:
   explicit TestCharacter(uint8_t minVersion = 1, bool resource = false)
@@ -21,7 +22,9 @@ class TestCharacter : public sw::TFlashIDObject {
   bool IsResource() const override { return resource_; }
   void WriteToStream(sw::TBitsEngine& be) override {
     sw::TSWFByteCodeTag tag(resource_ ? 6 : 2);
-    tag.SetDataBytes({static_cast<uint8_t>(CharacterId()), static_cast<uint8_t>(CharacterId() >> 8)});
+    std::vector<uint8_t> body{static_cast<uint8_t>(CharacterId()), static_cast<uint8_t>(CharacterId() >> 8)};
+    if (!resource_) body.insert(body.end(), {0x00, 0x00, 0x00, 0x00, 0x00});  // RECT, no styles, end record
+    tag.SetDataBytes(body);
     tag.WriteToStream(be);
   }
 
