@@ -33,6 +33,7 @@ struct BackgroundCase {
   bool compressed;
   PlayerRgba colour;
 };
+void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayerBackground : public ::testing::TestWithParam<BackgroundCase> {};
 
@@ -134,6 +135,7 @@ struct BrokenCase {
   std::string name;
   Bytes file;
 };
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayerBroken : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -165,6 +167,7 @@ struct InputCase {
   std::vector<PlayerPoint> clicks;
   std::vector<std::string> traces;
 };
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayerInput : public ::testing::TestWithParam<InputCase> {};
 

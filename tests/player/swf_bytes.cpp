@@ -107,6 +107,12 @@ Bytes GetUrl(const std::string& url, const std::string& target) {
   return Action(0x83, payload);
 }
 
+Bytes GoToLabel(const std::string& label) {
+  Bytes payload(label.begin(), label.end());
+  payload.push_back(0);
+  return Action(0x8c, payload);
+}
+
 Bytes Not() { return {0x12}; }
 Bytes Stop() { return {0x07}; }
 

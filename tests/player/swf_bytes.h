@@ -30,6 +30,7 @@ Bytes PushInts(const std::vector<std::int32_t>& values);
 Bytes Trace(const std::string& text);  // push text, ActionTrace
 Bytes GetUrl(const std::string& url, const std::string& target);
 Bytes If(const Bytes& then);           // runs then when the popped value is true
+Bytes GoToLabel(const std::string& label);  // to the labelled frame, keeps the play state
 Bytes Not();
 Bytes Stop();
 Bytes JumpToSelf();                    // a loop that never ends
