@@ -140,6 +140,31 @@ TEST(CodePageTest, Windows1252Table) {
                  Case{0xA0, u'\u00A0'}, Case{0xE9, u'\u00E9'}, Case{0xFF, u'\u00FF'}})
     EXPECT_EQ(Cp1252ToUnicode(c.byte), c.unicode) << int(c.byte);
   EXPECT_EQ(Cp1252ToUtf16("a\x85z"), u"a\u2026z");
+  for (char16_t c = 0; c < 0x100; ++c) {
+    unsigned char b = UnicodeToCp1252(c);
+    if (b != '?') {
+      EXPECT_EQ(Cp1252ToUnicode(b), c) << int(c);
+    }
+  }
+  EXPECT_EQ(UnicodeToCp1252(u'\u20AC'), 0x80);
+  EXPECT_EQ(UnicodeToCp1252(u'\u3042'), '?');
+}
+
+TEST(CodePageTest, Utf8Conversions) {
+  struct Case {
+    std::u16string utf16;
+    std::string utf8;
+  };
+  for (const Case& c : {Case{u"Arial", "Arial"}, Case{u"Caf\u00E9", "Caf\xC3\xA9"},
+                        Case{u"\u20AC", "\xE2\x82\xAC"},
+                        Case{u"\U0001F600", "\xF0\x9F\x98\x80"}}) {
+    EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+    EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
+  }
+  // Unpaired surrogates and stray or cut sequences become U+FFFD.
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(Utf8ToUtf16("a\x80" "b"), u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "platform/gdi/font/charset.h"
+#include "platform/gdi/font/codepage.h"
 #include "platform/gdi/font/font_face.h"
 
 namespace sw::gdi {
@@ -16,56 +17,6 @@ namespace {
 // Face names are significant up to 31 characters, as in LOGFONT.
 constexpr size_t kMaxFaceName = 31;
 constexpr const char16_t* kFallbackFamily = u"DejaVu Sans";
-
-std::string ToUtf8(std::u16string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t c = s[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-        s[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (c >> 18)));
-      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-std::u16string FromUtf8(const char* s) {
-  std::u16string out;
-  if (!s) return out;
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  while (*p) {
-    uint32_t c = *p++;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= (0x3F >> extra);
-    for (int k = 0; k < extra && (*p & 0xC0) == 0x80; ++k) c = (c << 6) | (*p++ & 0x3F);
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(char16_t(0xD800 + (c >> 10)));
-      out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(char16_t(c));
-    }
-  }
-  return out;
-}
 
 std::u16string Lower(std::u16string_view s) {
   std::u16string out(s);
@@ -205,7 +156,7 @@ FaceMatch FontManager::Resolve(const std::u16string& family, int32_t weight, boo
                                const char* lang) {
   PatternPtr pattern(FcPatternCreate());
   if (!pattern) throw EFontError("fontconfig: out of memory");
-  std::string utf8 = ToUtf8(family);
+  std::string utf8 = Utf16ToUtf8(family);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
   if (lang) FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>(lang));
   FcPatternAddDouble(pattern.get(), FC_WEIGHT,
@@ -220,7 +171,7 @@ FaceMatch FontManager::Resolve(const std::u16string& family, int32_t weight, boo
   if (!match) return m;
   m.file = GetString(match.get(), FC_FILE);
   m.index = GetInt(match.get(), FC_INDEX, 0);
-  m.family = FromUtf8(GetString(match.get(), FC_FAMILY).c_str());
+  m.family = Utf8ToUtf16(GetString(match.get(), FC_FAMILY).c_str());
   return m;
 }
 
@@ -289,7 +240,7 @@ std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
   PatternPtr pattern(FcPatternCreate());
   if (!pattern) throw EFontError("fontconfig: out of memory");
   if (!family.empty()) {
-    std::string utf8 = ToUtf8(family);
+    std::string utf8 = Utf16ToUtf8(family);
     FcPatternAddString(pattern.get(), FC_FAMILY,
                        reinterpret_cast<const FcChar8*>(utf8.c_str()));
   }
@@ -308,7 +259,7 @@ std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
   std::map<std::tuple<std::u16string, int32_t, bool>, Candidate> styles;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* p = set->fonts[i];
-    std::u16string fam = FromUtf8(GetString(p, FC_FAMILY).c_str());
+    std::u16string fam = Utf8ToUtf16(GetString(p, FC_FAMILY).c_str());
     auto key = std::make_tuple(Lower(fam), OpenTypeWeight(p),
                                GetInt(p, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN);
     // Condensed or expanded faces that share the family name rank behind
