@@ -13,6 +13,7 @@ std::unique_ptr<THive::TKey> CopyKey(const THive::TKey& key) {
   auto copy = std::make_unique<THive::TKey>();
   copy->name = key.name;
   copy->values = key.values;
+  copy->value_index = key.value_index;
   for (const auto& [folded, child] : key.subkeys)
     copy->subkeys.emplace(folded, CopyKey(*child));
   return copy;
@@ -31,10 +32,6 @@ bool SameKey(const THive::TKey& a, const THive::TKey& b) {
     if (ia->first != ib->first || !SameKey(*ia->second, *ib->second))
       return false;
   return true;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && FoldName(a) == FoldName(b);
 }
 
 const char* TypeName(TValueType type) {
@@ -188,9 +185,8 @@ std::vector<std::string> THive::ValueNames(std::string_view key) const {
 namespace {
 const TValue* FindValue(const THive::TKey* node, std::string_view name) {
   if (!node) return nullptr;
-  for (const TValue& value : node->values)
-    if (SameName(value.name, name)) return &value;
-  return nullptr;
+  auto it = node->value_index.find(FoldName(name));
+  return it == node->value_index.end() ? nullptr : &node->values[it->second];
 }
 }  // namespace
 
@@ -224,18 +220,21 @@ std::optional<std::string> THive::ReadString(std::string_view key,
 
 void THive::WriteValue(std::string_view key, std::string_view name,
                        TValueData data) {
-  TKey& node = Create(key);
-  for (TValue& value : node.values) {
-    if (SameName(value.name, name)) {
-      if (value.data != data) {
-        value.data = std::move(data);
-        ++changes_;
-      }
-      return;
-    }
+  PutValue(Create(key), name, std::move(data));
+}
+
+THive::TKey& THive::OpenKey(std::string_view key) { return Create(key); }
+
+void THive::PutValue(TKey& node, std::string_view name, TValueData data) {
+  auto [it, added] =
+      node.value_index.try_emplace(FoldName(name), node.values.size());
+  if (added) {
+    node.values.push_back(TValue{std::string(name), std::move(data)});
+    ++changes_;
+  } else if (TValue& value = node.values[it->second]; value.data != data) {
+    value.data = std::move(data);
+    ++changes_;
   }
-  node.values.push_back(TValue{std::string(name), std::move(data)});
-  ++changes_;
 }
 
 void THive::WriteDWord(std::string_view key, std::string_view name,
@@ -254,16 +253,17 @@ void THive::WriteRaw(std::string_view key, std::string_view name,
 }
 
 void THive::DeleteValue(std::string_view key, std::string_view name) {
-  TKey* found = Find(key);
-  if (!found) return;
-  auto& values = found->values;
-  auto it = std::find_if(values.begin(), values.end(), [&](const TValue& v) {
-    return SameName(v.name, name);
-  });
-  if (it != values.end()) {
-    values.erase(it);
-    ++changes_;
-  }
+  TKey* node = Find(key);
+  if (!node) return;
+  auto it = node->value_index.find(FoldName(name));
+  if (it == node->value_index.end()) return;
+  std::size_t position = it->second;
+  node->value_index.erase(it);
+  node->values.erase(node->values.begin() +
+                     static_cast<std::ptrdiff_t>(position));
+  for (auto& [folded, index] : node->value_index)
+    if (index > position) --index;
+  ++changes_;
 }
 
 }  // namespace sw::registry

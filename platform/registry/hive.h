@@ -42,8 +42,9 @@ struct TValue {
 class THive {
  public:
   struct TKey {
-    std::string name;  // spelling of creation; empty for the root
-    std::vector<TValue> values;
+    std::string name;            // spelling of creation; empty for the root
+    std::vector<TValue> values;  // in order of creation
+    std::map<std::string, std::size_t> value_index;  // folded name -> values
     std::map<std::string, std::unique_ptr<TKey>> subkeys;  // by folded name
   };
 
@@ -74,6 +75,12 @@ class THive {
   void WriteRaw(std::string_view key, std::string_view name, TRawValue value);
   void DeleteValue(std::string_view key,
                    std::string_view name);  // missing: no-op
+
+  // The key at `key`, created when missing, and a value written straight
+  // into it: for loaders that add many values to one key without looking
+  // the path up each time.
+  TKey& OpenKey(std::string_view key);
+  void PutValue(TKey& node, std::string_view name, TValueData data);
 
   // The tree itself, for the file writer and for callers that walk it.
   const TKey& Root() const { return *root_; }

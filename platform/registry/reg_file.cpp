@@ -1,7 +1,8 @@
 #include "platform/registry/reg_file.h"
 
 #include <cstdio>
-#include <optional>
+#include <algorithm>
+#include <utility>
 
 #include "platform/registry/registry_error.h"
 
@@ -182,7 +183,7 @@ std::string_view SectionKey(TRegFileReader& reader) {
   return name.substr(root.size());
 }
 
-void ReadValue(TRegFileReader& reader, THive& hive, std::string_view key) {
+void ReadValue(TRegFileReader& reader, THive& hive, THive::TKey& key) {
   std::string name;
   if (reader.Peek() == '@') {
     reader.Skip(1);
@@ -197,15 +198,15 @@ void ReadValue(TRegFileReader& reader, THive& hive, std::string_view key) {
   if (reader.Peek() == '"') {
     std::string text = reader.QuotedString();
     reader.ExpectEndOfLine();
-    hive.WriteString(key, name, text);
+    hive.PutValue(key, name, std::move(text));
   } else if (StartsWithNoCase(rest, "dword:")) {
     reader.Skip(6);
     uint32_t number = reader.HexNumber(8, "dword value");
     reader.ExpectEndOfLine();
-    hive.WriteDWord(key, name, number);
+    hive.PutValue(key, name, number);
   } else if (StartsWithNoCase(rest, "hex:")) {
     reader.Skip(4);
-    hive.WriteRaw(key, name, TRawValue{3, reader.HexBytes()});
+    hive.PutValue(key, name, TRawValue{3, reader.HexBytes()});
   } else if (StartsWithNoCase(rest, "hex(")) {
     reader.Skip(4);
     uint32_t type = reader.HexNumber(8, "value type");
@@ -213,7 +214,7 @@ void ReadValue(TRegFileReader& reader, THive& hive, std::string_view key) {
     reader.Skip(1);
     if (reader.Peek() != ':') reader.Fail("expected ':' after hex(n)");
     reader.Skip(1);
-    hive.WriteRaw(key, name, TRawValue{type, reader.HexBytes()});
+    hive.PutValue(key, name, TRawValue{type, reader.HexBytes()});
   } else if (reader.Peek() == '-') {
     reader.Fail("value deletion entries are not supported");
   } else {
@@ -314,15 +315,14 @@ THive ParseRegFile(std::string_view text, const std::filesystem::path& file) {
     first_line.remove_suffix(1);
   if (first_line != kHeader) reader.Fail("the first line is not \"REGEDIT4\"");
 
-  std::optional<std::string> key;  // current section
+  THive::TKey* key = nullptr;  // of the current section
   while (reader.NextLine()) {
     reader.SkipBlanks();
     char first = reader.Peek();
     if (reader.AtEnd() || first == ';') continue;
     try {
       if (first == '[') {
-        key = std::string(SectionKey(reader));
-        hive.CreateKey(*key);
+        key = &hive.OpenKey(SectionKey(reader));
       } else if (first == '"' || first == '@') {
         if (!key) reader.Fail("value outside of a key section");
         ReadValue(reader, hive, *key);
