@@ -173,6 +173,20 @@ void FontFace::ReadTables() {
   if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) {
     if (FT_Select_Charmap(face_, FT_ENCODING_MS_SYMBOL) == 0) t.symbolCmap = true;
   }
+  // First and last character from the character map itself: the OS/2
+  // fields are missing from old fonts and off by one in some (Liberation
+  // 1.x starts at '!' although it maps the space).
+  {
+    FT_UInt glyph = 0;
+    FT_ULong code = FT_Get_First_Char(face_, &glyph);
+    bool any = false;
+    while (glyph != 0 && code <= 0xFFFF) {
+      if (!any) t.firstChar = uint16_t(code);
+      t.lastChar = uint16_t(code);
+      any = true;
+      code = FT_Get_Next_Char(face_, code, &glyph);
+    }
+  }
   const char* format = FT_Get_Font_Format(face_);
   t.trueTypeOutlines = format && std::string_view(format) == "TrueType";
 
