@@ -76,7 +76,11 @@ TEST(TextMetricTest, ReportsStyleCharsetAndPitch) {
   // Variable pitch (the inverted bit), outline, TrueType, Swiss family.
   EXPECT_EQ(arial.tmPitchAndFamily,
             FF_SWISS | TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_TRUETYPE);
-  EXPECT_LE(arial.tmFirstChar, u'A');
+  // Arial's Windows values: first character the space, default character
+  // the one before it, break character the space.
+  EXPECT_EQ(arial.tmFirstChar, u' ');
+  EXPECT_EQ(arial.tmDefaultChar, u'\x1F');
+  EXPECT_EQ(arial.tmBreakChar, u' ');
   EXPECT_GE(arial.tmLastChar, u'\u20AC');
   EXPECT_EQ(arial.tmDigitizedAspectY, 96);
 
