@@ -10,6 +10,9 @@
 // old or the new file, never a part of one. A file that does not parse is
 // reported (ERegistryFileError, naming file and line) and never overwritten.
 //
+// A TRegistry holds nothing but the file name: any number of them, in any
+// threads or processes, may use one file at once.
+//
 // Missing keys and values are not errors: reads give nullopt or empty lists,
 // deletes do nothing. Every other failure throws ERegistryError.
 #pragma once

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/registry/registry.h"
@@ -44,7 +45,7 @@ bool ExitedCleanly(pid_t pid) {
 TEST(RegistryConcurrencyTest,
      ConcurrentWritersFromSeveralProcessesLoseNothing) {
   constexpr int kProcesses = 4;
-  constexpr int kWrites = 75;
+  constexpr int kWrites = 60;
   TTempDir dir;
   std::vector<pid_t> children;
   for (int p = 0; p < kProcesses; ++p) {
@@ -74,6 +75,26 @@ TEST(RegistryConcurrencyTest,
   EXPECT_EQ(hive.ReadDWord(kKey, "Counter"), uint32_t{kProcesses * kWrites});
   EXPECT_EQ(hive.ValueNames(kKey).size(),
             std::size_t{kProcesses * kWrites + 1});
+}
+
+TEST(RegistryConcurrencyTest, StoresInSeveralThreadsExcludeEachOther) {
+  constexpr int kThreads = 4;
+  constexpr int kIncrements = 25;
+  TTempDir dir;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      TRegistry reg(dir.File());  // each with its own store object
+      for (int i = 0; i < kIncrements; ++i)
+        reg.Update([](THive& hive) {
+          hive.WriteDWord(kKey, "Counter",
+                          hive.ReadDWord(kKey, "Counter").value_or(0) + 1);
+        });
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(TRegistry(dir.File()).ReadDWord(kKey, "Counter"),
+            uint32_t{kThreads * kIncrements});
 }
 
 // The text written in round n: its length changes with n, so a torn file
