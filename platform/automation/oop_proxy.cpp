@@ -21,6 +21,7 @@
 #include "platform/automation/error_info.h"
 #include "platform/automation/type_info.h"
 #include "platform/automation/variant.h"
+#include "platform/automation/wire_value.h"
 
 extern char** environ;
 
@@ -33,8 +34,6 @@ namespace {
 // Private interface id through which a proxy recognises its own kind.
 constexpr IID IID_LocalServerProxy = MakeGuid("{6C1D3E0A-52B4-4F0B-9A57-1E2C3D4B5A60}");
 
-constexpr size_t kMaxLine = 64u << 20;
-constexpr int kMaxDepth = 64;
 
 int TimeoutMs() {
   if (const char* text = std::getenv("SLIDEWRIGHT_OOP_TIMEOUT_MS")) {
@@ -44,69 +43,6 @@ int TimeoutMs() {
       return static_cast<int>(value);
   }
   return 120000;
-}
-
-const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string Base64Encode(const std::vector<uint8_t>& data) {
-  std::string out;
-  out.reserve((data.size() + 2) / 3 * 4);
-  for (size_t i = 0; i < data.size(); i += 3) {
-    uint32_t n = static_cast<uint32_t>(data[i]) << 16;
-    if (i + 1 < data.size()) n |= static_cast<uint32_t>(data[i + 1]) << 8;
-    if (i + 2 < data.size()) n |= data[i + 2];
-    out += kBase64[(n >> 18) & 63];
-    out += kBase64[(n >> 12) & 63];
-    out += i + 1 < data.size() ? kBase64[(n >> 6) & 63] : '=';
-    out += i + 2 < data.size() ? kBase64[n & 63] : '=';
-  }
-  return out;
-}
-
-std::optional<std::vector<uint8_t>> Base64Decode(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    uint32_t n = 0;
-    int pad = 0;
-    for (size_t k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      const char* at = c ? std::strchr(kBase64, c) : nullptr;
-      if (c == '=' && i + 4 == text.size() && k >= 2) {
-        ++pad;
-        n <<= 6;
-        continue;
-      }
-      if (!at || pad) return std::nullopt;
-      n = (n << 6) | static_cast<uint32_t>(at - kBase64);
-    }
-    out.push_back(static_cast<uint8_t>(n >> 16));
-    if (pad < 2) out.push_back(static_cast<uint8_t>(n >> 8));
-    if (pad < 1) out.push_back(static_cast<uint8_t>(n));
-  }
-  return out;
-}
-
-// Nesting depth of a JSON text, so that a hostile reply cannot exhaust the
-// stack of the recursive parser.
-bool DepthWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool in_string = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\') ++i;
-      else if (c == '"') in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
 }
 
 class TServerConnection;
@@ -156,7 +92,7 @@ class TServerConnection : public std::enable_shared_from_this<TServerConnection>
   const std::string& ProgID() const { return progid_; }
 
   json Encode(const Variant& value);
-  Variant Decode(const json& value);
+  Variant Result(const json& reply);
 
  private:
   [[noreturn]] void Broken(HRESULT code, const std::string& why);
@@ -262,7 +198,7 @@ std::string TServerConnection::ReadLine() {
       buffer_.erase(0, end + 1);
       return line;
     }
-    if (buffer_.size() > kMaxLine)
+    if (buffer_.size() > wire::kMaxLine)
       Broken(RPC_E_INVALID_DATA, "The out-of-process server for " + progid_ + " sent an over-long reply");
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) Broken(RPC_E_TIMEOUT, "The out-of-process server for " + progid_ + " did not answer in time");
@@ -288,9 +224,12 @@ json TServerConnection::Request(json request) {
   while (true) {
     std::string line = ReadLine();
     if (line.empty()) continue;
-    json reply = DepthWithin(line, kMaxDepth) ? json::parse(line, nullptr, false) : json(json::value_t::discarded);
-    if (reply.is_discarded() || !reply.is_object() || !reply.contains("id"))
-      Broken(RPC_E_INVALID_DATA, "The out-of-process server for " + progid_ + " sent an invalid reply");
+    json reply;
+    try {
+      reply = wire::ParseReply(line, progid_);
+    } catch (const EOleError& e) {
+      Broken(e.Code(), e.what());
+    }
     if (reply["id"] == id) return reply;
     // A reply to an earlier request that timed out on our side cannot
     // arrive (a timeout ends the connection); anything else is a fault.
@@ -299,102 +238,17 @@ json TServerConnection::Request(json request) {
 }
 
 json TServerConnection::Encode(const Variant& value) {
-  switch (value.Type()) {
-    case VT_EMPTY: return nullptr;
-    case VT_NULL: return json{{"null", true}};
-    case VT_I4: return value.AsI4();
-    case VT_R8: {
-      double d = value.AsR8();
-      if (!std::isfinite(d)) throw EOleError(DISP_E_TYPEMISMATCH, "A non-finite number cannot be sent to an out-of-process server");
-      return d;
-    }
-    case VT_BOOL: return value.AsBool();
-    case VT_BSTR: return value.AsUtf8();
-    case VT_UI1_ARRAY: {
-      const TByteArray& a = value.AsByteArray();
-      return json{{"bytes", Base64Encode(a.data)}, {"lbound", a.lower_bound}};
-    }
-    case VT_DISPATCH: {
-      TComPtr<IDispatch> object = value.AsDispatch();
-      if (!object) return json{{"object", nullptr}};
-      auto proxy = QueryAs<TProxyDispatch>(object.Get(), IID_LocalServerProxy);
-      if (!proxy || proxy->Connection().get() != this)
-        throw EOleError(DISP_E_TYPEMISMATCH, "Only the server's own objects can be passed to an out-of-process server");
-      return json{{"object", proxy->Handle()}};
-    }
-    default: throw EOleError(DISP_E_TYPEMISMATCH, "Value kind not supported by out-of-process calls");
-  }
+  return wire::Encode(value, [this](IDispatch* object) -> std::optional<int64_t> {
+    auto proxy = QueryAs<TProxyDispatch>(object, IID_LocalServerProxy);
+    if (!proxy || proxy->Connection().get() != this) return std::nullopt;
+    return proxy->Handle();
+  });
 }
 
-Variant TServerConnection::Decode(const json& v) {
-  auto invalid = [&]() -> Variant {
-    throw EOleError(RPC_E_INVALID_DATA, "The out-of-process server for " + progid_ + " sent a value of unknown form", progid_);
-  };
-  if (v.is_null()) return {};
-  if (v.is_boolean()) return Variant::Bool(v.get<bool>());
-  if (v.is_number_integer()) {
-    if (v.is_number_unsigned()) {
-      uint64_t u = v.get<uint64_t>();
-      if (u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return Variant(static_cast<int32_t>(u));
-      return Variant(static_cast<double>(u));
-    }
-    int64_t i = v.get<int64_t>();
-    if (i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max())
-      return Variant(static_cast<int32_t>(i));
-    return Variant(static_cast<double>(i));
-  }
-  if (v.is_number()) return Variant(v.get<double>());
-  if (v.is_string()) return Variant::FromUtf8(v.get_ref<const std::string&>());
-  if (!v.is_object()) return invalid();
-  if (v.contains("object")) {
-    const json& h = v["object"];
-    if (h.is_null()) return Variant(TComPtr<IDispatch>());
-    if (!h.is_number_integer() || h.get<int64_t>() <= 0) return invalid();
-    return Variant(TComPtr<IDispatch>(new TProxyDispatch(shared_from_this(), h.get<int64_t>())));
-  }
-  if (v.contains("bytes")) {
-    const json& b = v["bytes"];
-    if (!b.is_string()) return invalid();
-    auto data = Base64Decode(b.get_ref<const std::string&>());
-    if (!data) return invalid();
-    TByteArray array;
-    array.data = std::move(*data);
-    if (v.contains("lbound")) {
-      const json& lb = v["lbound"];
-      if (!lb.is_number_integer() || lb.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-          lb.get<int64_t>() > std::numeric_limits<int32_t>::max())
-        return invalid();
-      array.lower_bound = static_cast<int32_t>(lb.get<int64_t>());
-    }
-    return Variant(std::move(array));
-  }
-  if (v.contains("null")) return Variant::Null();
-  return invalid();
-}
-
-// The reply's error as an EOleError, or its result.
-Variant ReplyResult(TServerConnection& connection, const json& reply) {
-  if (reply.contains("error")) {
-    const json& e = reply["error"];
-    HRESULT code = E_FAIL;
-    std::string description = "Out-of-process call failed";
-    std::string source = connection.ProgID();
-    if (e.is_object()) {
-      if (e.contains("hresult") && e["hresult"].is_number_integer()) {
-        int64_t c = e["hresult"].get<int64_t>();
-        // Accept both the signed and the unsigned spelling of a code.
-        if (c >= std::numeric_limits<int32_t>::min() && c <= std::numeric_limits<uint32_t>::max())
-          code = static_cast<HRESULT>(static_cast<uint32_t>(c));
-        if (!Failed(code)) code = E_FAIL;
-      }
-      if (e.contains("description") && e["description"].is_string()) description = e["description"];
-      if (e.contains("source") && e["source"].is_string()) source = e["source"];
-    }
-    throw EOleError(code, description, source);
-  }
-  if (!reply.contains("result"))
-    throw EOleError(RPC_E_INVALID_DATA, "The out-of-process server for " + connection.ProgID() + " sent an invalid reply", connection.ProgID());
-  return connection.Decode(reply["result"]);
+Variant TServerConnection::Result(const json& reply) {
+  auto self = shared_from_this();
+  return wire::ReplyResult(
+      reply, [self](int64_t handle) { return TComPtr<IDispatch>(new TProxyDispatch(self, handle)); }, progid_);
 }
 
 HRESULT Report(const EOleError& e, const std::string& fallback_source, TExcepInfo* excep) {
@@ -449,7 +303,7 @@ HRESULT TProxyDispatch::Invoke(DISPID dispid, uint16_t flags, std::span<const Va
                                            {"member", Utf16ToUtf8(names_[static_cast<size_t>(dispid) - 1])},
                                            {"flags", flags},
                                            {"args", std::move(list)}});
-    Variant value = ReplyResult(*connection_, reply);
+    Variant value = connection_->Result(reply);
     if (result) *result = std::move(value);
     return S_OK;
   } catch (const EOleError& e) {
@@ -499,7 +353,7 @@ HRESULT CreateLocalServerObject(const std::string& command_line, const std::stri
     auto connection = std::make_shared<TServerConnection>(progid);
     connection->Start(SplitCommandLine(command_line));
     json reply = connection->Request(json{{"op", "create"}, {"progid", progid}, {"active", active}});
-    Variant value = ReplyResult(*connection, reply);
+    Variant value = connection->Result(reply);
     if (value.Type() != VT_DISPATCH || !value.AsDispatch())
       throw EOleError(RPC_E_INVALID_DATA, "The out-of-process server for " + progid + " made no object", progid);
     *out = value.AsDispatch();
