@@ -230,6 +230,7 @@ class TDashWalker {
 
   void Straight(int32_t dx, int32_t dy) {
     int32_t length = Round(std::hypot(static_cast<double>(dx), static_cast<double>(dy)));
+    int32_t startX = originX_, startY = originY_;
     if (length > 0) {
       int64_t pos = 0;
       while (pos < length) {
@@ -239,16 +240,16 @@ class TDashWalker {
           s = length - pos;
         }
         int32_t px = Round(static_cast<double>(dx) * s / length), py = Round(static_cast<double>(dy) * s / length);
-        int32_t endX = originX_ + Round(static_cast<double>(dx) * (pos + s) / length);
-        int32_t endY = originY_ + Round(static_cast<double>(dy) * (pos + s) / length);
+        int32_t endX = startX + Round(static_cast<double>(dx) * (pos + s) / length);
+        int32_t endY = startY + Round(static_cast<double>(dy) * (pos + s) / length);
         Piece(s, endX, endY, [&] {
           if (px != 0 || py != 0) out_.push_back(std::make_shared<TSWFStraightEdgeRecord>(px, py));
         });
         pos += s;
       }
     }
-    originX_ += dx;
-    originY_ += dy;
+    originX_ = startX + dx;
+    originY_ = startY + dy;
   }
 
   void Curved(const TSWFCurvedEdgeRecord& c) {

@@ -233,7 +233,9 @@ void ReadShapeRecords(TBitsEngine& be, TSWFShapeRecordList& list, uint8_t fillBi
          move = flags & 0x01;
     if (move) {
       unsigned n = be.ReadBits(5);
-      sc->SetMoveTo(be.ReadSBits(n), be.ReadSBits(n));
+      int32_t x = be.ReadSBits(n);
+      int32_t y = be.ReadSBits(n);
+      sc->SetMoveTo(x, y);
     }
     if (fill0) sc->SetFillStyle0(static_cast<uint16_t>(be.ReadBits(f)));
     if (fill1) sc->SetFillStyle1(static_cast<uint16_t>(be.ReadBits(f)));
