@@ -22,10 +22,13 @@ const chromiumPath = process.env.SW_PLAYER_CHROMIUM || '/usr/bin/chromium';
 
 const usage = `usage: node harness.mjs MOVIE.swf [options]
 
-  --time MS            play at least MS milliseconds of movie time
+  --time MS            play at least MS milliseconds of movie time (default
+                       1000, or 30000 with --until-trace)
   --shot MS:OUT.png    write a screenshot of the stage at movie time MS
   --probe MS:X,Y       report the RGBA colour of stage pixel X,Y at time MS
-  --click MS:X,Y       click stage point X,Y at time MS (left button)
+  --click MS:X,Y       move the pointer to X,Y at time MS, press the left
+                       button one clock step later, release it one movie
+                       frame after that
   --key MS:KEY[:HOLD]  press KEY (a Playwright key name such as ArrowRight,
                        Space, Enter, a) at time MS and hold it HOLD ms
                        (default: two movie frames)
@@ -281,15 +284,17 @@ window.__sw = { traces: [], fscommands: [], state: 'loading', failure: null, t0:
     document.getElementById('stage').appendChild(player);
     const api = player.ruffle();
     api.addFSCommandHandler((command, args) => {
-      sw.fscommands.push({ at: performance.now(), command: String(command), args: String(args) });
-      window.__swReport('fscommand', performance.now(), String(command), String(args));
+      const at = performance.now();
+      sw.fscommands.push({ at, command: String(command), args: String(args) });
+      window.__swReport('fscommand', at, String(command), String(args));
     });
     await api.load({ url: '/movie.swf' });
     // Set after load(): the observer belongs to the player instance load() makes.
     api.traceObserver = (text) => {
-      sw.traces.push({ at: performance.now(), text: String(text) });
-      window.__swReport('trace', performance.now(), String(text));
-    };;
+      const at = performance.now();
+      sw.traces.push({ at, text: String(text) });
+      window.__swReport('trace', at, String(text));
+    };
     sw.state = 'started';
   } catch (e) {
     sw.state = 'failed';
@@ -387,167 +392,172 @@ async function run(opts, report, res) {
   res.server = await startServer(pageHtml(stage, opts.renderer, opts.realTime), movie);
   const origin = `http://127.0.0.1:${res.server.address().port}`;
   res.profile = mkdtempSync(join(tmpdir(), 'sw-player-'));
-  {
-    const context = res.context = await playwright.chromium.launchPersistentContext(res.profile, {
-      executablePath: chromiumPath,
-      headless: true,
-      viewport: { width: Math.max(stage.width, 16), height: Math.max(stage.height, 16) },
-      deviceScaleFactor: 1,
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-        '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
-        '--autoplay-policy=no-user-gesture-required'],
-    });
-    // Only our own server is reachable; everything else is aborted.
-    await context.route('**/*', (route) => {
-      if (route.request().url().startsWith(origin + '/')) return route.continue();
-      report.warnings.push(`blocked request: ${route.request().url()}`);
-      return route.abort('blockedbyclient');
-    });
-    const page = context.pages()[0] || await context.newPage();
-    page.on('console', (msg) => {
-      const type = msg.type(), text = msg.text();
-      const used = /Used renderer: ([\w-]+)/.exec(text);
-      if (used) report.renderer = used[1];
-      // Chromium's own notes about its software GL are not the player's.
-      if (/GL Driver Message|GPU stall/.test(text)) return;
-      if (type === 'error') report.errors.push(text);
-      else if (type === 'warning') report.warnings.push(text);
-    });
-    page.on('pageerror', (err) => report.errors.push(`page error: ${err.message}`));
-    // Traces and fscommands also stream out as they happen, so a movie that
-    // later freezes the page still reports what it did before.
-    await page.exposeFunction('__swReport', (kind, at, a, b) => {
-      if (kind === 'trace') streamed.traces.push({ at, text: a });
-      else streamed.fscommands.push({ at, command: a, args: b });
-    });
+  const context = res.context = await playwright.chromium.launchPersistentContext(res.profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: Math.max(stage.width, 16), height: Math.max(stage.height, 16) },
+    deviceScaleFactor: 1,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+      '--autoplay-policy=no-user-gesture-required'],
+  });
+  // Only our own server is reachable. A page the movie opens (getURL) is
+  // answered with 204 No Content, which leaves the player's page where it
+  // is, and noted; any other request is aborted.
+  await context.route('**/*', (route) => {
+    const request = route.request();
+    if (request.url().startsWith(origin + '/')) return route.continue();
+    if (request.isNavigationRequest()) {
+      report.navigations.push({ time: report.time, url: request.url() });
+      return route.fulfill({ status: 204 });
+    }
+    report.warnings.push(`blocked request: ${request.url()}`);
+    return route.abort('blockedbyclient');
+  });
+  const page = context.pages()[0] || await context.newPage();
+  page.on('console', (msg) => {
+    const type = msg.type(), text = msg.text();
+    const used = /Used renderer: ([\w-]+)/.exec(text);
+    if (used) report.renderer = used[1];
+    // Chromium's own notes about its software GL are not the player's.
+    if (/GL Driver Message|GPU stall/.test(text)) return;
+    if (type === 'error') report.errors.push(text);
+    else if (type === 'warning') report.warnings.push(text);
+  });
+  page.on('pageerror', (err) => report.errors.push(`page error: ${err.message}`));
+  // Traces and fscommands also stream out as they happen, so a movie that
+  // later freezes the page still reports what it did before.
+  await page.exposeFunction('__swReport', (kind, at, a, b) => {
+    if (kind === 'trace') streamed.traces.push({ at, text: a });
+    else streamed.fscommands.push({ at, command: a, args: b });
+  });
 
-    const fake = !opts.realTime;
-    if (fake) {
-      // pauseAt installs the fake clock and pauses it in one step, so no
-      // time passes while Ruffle loads and movie time 0 is the same moment
-      // in every run (install() followed by pauseAt() lets a few real
-      // milliseconds slip in between).
-      await page.clock.pauseAt(5000);
-    }
-    await page.goto(origin + '/', { waitUntil: 'load' });
-
-    // Loading: Ruffle fetches and compiles its WebAssembly and the movie in
-    // real time and needs no timer for it, so the paused clock stays at 0
-    // until the movie is there. A movie that never loads meets the watchdog.
-    let state;
-    for (;;) {
-      state = await page.evaluate(() => window.__sw.check());
-      if (state.state === 'loaded' || state.state === 'failed') break;
-      await sleep(10);
-    }
-    if (state.state === 'failed') {
-      report.loadFailed = true;
-      report.failure = state.failure;
-      report.stoppedBy = 'load-failure';
-      return;
-    }
-    report.loaded = true;
-    streamed.t0 = state.t0;
-    await page.evaluate(() => document.getElementById('player').focus());
-
-    // The timeline of requested actions, in movie milliseconds after load.
-    const events = [];
-    for (const s of opts.shots) events.push({ time: s.time, order: 3, kind: 'shot', ...s });
-    for (const p of opts.probes) events.push({ time: p.time, order: 3, kind: 'probe', ...p });
-    // A click: the pointer moves onto the point, and the button goes down a
-    // moment later (a button reacts to a press only once it knows the pointer
-    // is over it) and comes up one frame after that.
-    for (const c of opts.clicks) {
-      events.push({ time: c.time, order: 1, kind: 'pointermove', x: c.x, y: c.y });
-      events.push({ time: c.time + CLICK_GAP_MS, order: 2, kind: 'pointerdown', x: c.x, y: c.y });
-      events.push({ time: c.time + CLICK_GAP_MS + Math.max(STEP_MS, Math.round(frameMs)), order: 0, kind: 'pointerup', x: c.x, y: c.y });
-    }
-    for (const k of opts.keys) {
-      const hold = k.hold ?? Math.round(2 * frameMs);
-      events.push({ time: k.time, order: 1, kind: 'keydown', key: k.key });
-      events.push({ time: k.time + hold, order: 0, kind: 'keyup', key: k.key });
-    }
-    events.sort((a, b) => a.time - b.time || a.order - b.order);
-    const lastEvent = events.length ? events[events.length - 1].time : 0;
-    const end = Math.max(opts.time ?? (opts.untilTrace !== null ? 30000 : 1000), lastEvent);
-
-    // Screenshots shared by the shots and probes of one moment.
-    const shotsAt = new Map();
-    const screenshot = async (time) => {
-      if (!shotsAt.has(time)) {
-        shotsAt.set(time, await page.screenshot({ clip: { x: 0, y: 0, width: stage.width, height: stage.height } }));
-      }
-      return shotsAt.get(time);
-    };
-
-    let now = 0;
-    let traced = false;
-    const traceSeen = () => opts.untilTrace !== null && streamed.traces.some((t) => t.text === opts.untilTrace);
-    const advance = async (target) => {
-      while (now < target && !traced) {
-        const step = Math.min(STEP_MS, target - now);
-        if (fake) await tick(page, step, report);
-        else await sleep(step);
-        now += step;
-        report.time = now;
-        traced = traceSeen();
-      }
-    };
-
-    traced = traceSeen();
-    for (const ev of events) {
-      await advance(ev.time);
-      if (traced) break;
-      if (ev.kind === 'shot') {
-        writeFileSync(ev.path, await screenshot(ev.time));
-        report.screenshots.push({ time: ev.time, path: ev.path });
-      } else if (ev.kind === 'probe') {
-        const img = decodePng(await screenshot(ev.time));
-        const x = Math.floor(ev.x), y = Math.floor(ev.y);
-        let rgba = null;
-        if (x >= 0 && y >= 0 && x < img.width && y < img.height) {
-          const i = (y * img.width + x) * 4;
-          rgba = [img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]];
-        } else {
-          report.warnings.push(`probe ${ev.x},${ev.y} lies outside the stage`);
-        }
-        report.probes.push({ time: ev.time, x: ev.x, y: ev.y, rgba });
-      } else if (ev.kind === 'keydown') {
-        await page.keyboard.down(ev.key);
-      } else if (ev.kind === 'keyup') {
-        await page.keyboard.up(ev.key);
-      } else {
-        // Ruffle's WebGL canvas stops seeing Playwright's mouse after the
-        // first move, so pointer events go to the canvas directly.
-        await page.evaluate(({ kind, x, y }) => {
-          const canvas = document.getElementById('player').shadowRoot.querySelector('canvas');
-          const r = canvas.getBoundingClientRect();
-          const init = {
-            bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse',
-            isPrimary: true, clientX: r.left + x, clientY: r.top + y, button: 0,
-            buttons: kind === 'pointerdown' ? 1 : 0,
-          };
-          canvas.dispatchEvent(new PointerEvent(kind, init));
-        }, ev);
-        if (ev.kind === 'pointermove') report.clicks.push({ time: ev.time, x: ev.x, y: ev.y });
-      }
-    }
-    if (!traced) await advance(end);
-    report.time = now;
-    report.stoppedBy = traced ? 'trace' : 'time';
-    // The page's own lists are complete; the streamed ones may still miss
-    // the last message in flight.
-    const final = await page.evaluate(() => {
-      const sw = window.__sw;
-      return { ...sw.check(), fscommands: sw.fscommands, traces: sw.traces };
-    });
-    if (final.state === 'failed') {
-      report.loadFailed = true;
-      report.failure = final.failure;
-    }
-    streamed.traces = final.traces;
-    streamed.fscommands = final.fscommands;
+  const fake = !opts.realTime;
+  if (fake) {
+    // pauseAt installs the fake clock and pauses it in one step, so no
+    // time passes while Ruffle loads and movie time 0 is the same moment
+    // in every run (install() followed by pauseAt() lets a few real
+    // milliseconds slip in between).
+    await page.clock.pauseAt(5000);
   }
+  await page.goto(origin + '/', { waitUntil: 'load' });
+
+  // Loading: Ruffle fetches and compiles its WebAssembly and the movie in
+  // real time and needs no timer for it, so the paused clock stays at 0
+  // until the movie is there. A movie that never loads meets the watchdog.
+  let state;
+  for (;;) {
+    state = await page.evaluate(() => window.__sw.check());
+    if (state.state === 'loaded' || state.state === 'failed') break;
+    await sleep(10);
+  }
+  if (state.state === 'failed') {
+    report.loadFailed = true;
+    report.failure = state.failure;
+    report.stoppedBy = 'load-failure';
+    return;
+  }
+  report.loaded = true;
+  streamed.t0 = state.t0;
+  await page.evaluate(() => document.getElementById('player').focus());
+
+  // The timeline of requested actions, in movie milliseconds after load.
+  const events = [];
+  for (const s of opts.shots) events.push({ time: s.time, order: 3, kind: 'shot', ...s });
+  for (const p of opts.probes) events.push({ time: p.time, order: 3, kind: 'probe', ...p });
+  // A click: the pointer moves onto the point, and the button goes down a
+  // moment later (a button reacts to a press only once it knows the pointer
+  // is over it) and comes up one frame after that.
+  for (const c of opts.clicks) {
+    events.push({ time: c.time, order: 1, kind: 'pointermove', x: c.x, y: c.y });
+    events.push({ time: c.time + CLICK_GAP_MS, order: 2, kind: 'pointerdown', x: c.x, y: c.y });
+    events.push({ time: c.time + CLICK_GAP_MS + Math.max(STEP_MS, Math.round(frameMs)), order: 0, kind: 'pointerup', x: c.x, y: c.y });
+  }
+  for (const k of opts.keys) {
+    const hold = k.hold ?? Math.round(2 * frameMs);
+    events.push({ time: k.time, order: 1, kind: 'keydown', key: k.key });
+    events.push({ time: k.time + hold, order: 0, kind: 'keyup', key: k.key });
+  }
+  events.sort((a, b) => a.time - b.time || a.order - b.order);
+  const lastEvent = events.length ? events[events.length - 1].time : 0;
+  const end = Math.max(opts.time ?? (opts.untilTrace !== null ? 30000 : 1000), lastEvent);
+
+  // Screenshots shared by the shots and probes of one moment.
+  const shotsAt = new Map();
+  const screenshot = async (time) => {
+    if (!shotsAt.has(time)) {
+      shotsAt.set(time, await page.screenshot({ clip: { x: 0, y: 0, width: stage.width, height: stage.height } }));
+    }
+    return shotsAt.get(time);
+  };
+
+  let now = 0;
+  let traced = false;
+  const traceSeen = () => opts.untilTrace !== null && streamed.traces.some((t) => t.text === opts.untilTrace);
+  const advance = async (target) => {
+    while (now < target && !traced) {
+      const step = Math.min(STEP_MS, target - now);
+      if (fake) await tick(page, step, report);
+      else await sleep(step);
+      now += step;
+      report.time = now;
+      traced = traceSeen();
+    }
+  };
+
+  traced = traceSeen();
+  for (const ev of events) {
+    await advance(ev.time);
+    if (traced) break;
+    if (ev.kind === 'shot') {
+      writeFileSync(ev.path, await screenshot(ev.time));
+      report.screenshots.push({ time: ev.time, path: ev.path });
+    } else if (ev.kind === 'probe') {
+      const img = decodePng(await screenshot(ev.time));
+      const x = Math.floor(ev.x), y = Math.floor(ev.y);
+      let rgba = null;
+      if (x >= 0 && y >= 0 && x < img.width && y < img.height) {
+        const i = (y * img.width + x) * 4;
+        rgba = [img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]];
+      } else {
+        report.warnings.push(`probe ${ev.x},${ev.y} lies outside the stage`);
+      }
+      report.probes.push({ time: ev.time, x: ev.x, y: ev.y, rgba });
+    } else if (ev.kind === 'keydown') {
+      await page.keyboard.down(ev.key);
+    } else if (ev.kind === 'keyup') {
+      await page.keyboard.up(ev.key);
+    } else {
+      // Ruffle's WebGL canvas stops seeing Playwright's mouse after the
+      // first move, so pointer events go to the canvas directly.
+      await page.evaluate(({ kind, x, y }) => {
+        const canvas = document.getElementById('player').shadowRoot.querySelector('canvas');
+        const r = canvas.getBoundingClientRect();
+        const init = {
+          bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse',
+          isPrimary: true, clientX: r.left + x, clientY: r.top + y, button: 0,
+          buttons: kind === 'pointerdown' ? 1 : 0,
+        };
+        canvas.dispatchEvent(new PointerEvent(kind, init));
+      }, ev);
+      if (ev.kind === 'pointermove') report.clicks.push({ time: ev.time, x: ev.x, y: ev.y });
+    }
+  }
+  if (!traced) await advance(end);
+  report.time = now;
+  report.stoppedBy = traced ? 'trace' : 'time';
+  // The page's own lists are complete; the streamed ones may still miss
+  // the last message in flight.
+  const final = await page.evaluate(() => {
+    const sw = window.__sw;
+    return { ...sw.check(), fscommands: sw.fscommands, traces: sw.traces };
+  });
+  if (final.state === 'failed') {
+    report.loadFailed = true;
+    report.failure = final.failure;
+  }
+  streamed.traces = final.traces;
+  streamed.fscommands = final.fscommands;
 }
 
 // Copies what the movie said into the report, in movie time.
@@ -580,13 +590,17 @@ async function main() {
   const report = {
     movie: opts.movie, header: null, headerError: null, stage: null, clock: opts.realTime ? 'real' : 'fake',
     renderer: null, loaded: false, loadFailed: false, failure: null, stoppedBy: null,
-    timedOut: false, time: 0, traces: [], traceLog: [], fscommands: [], errors: [], warnings: [],
+    timedOut: false, time: 0, traces: [], traceLog: [], navigations: [], fscommands: [], errors: [], warnings: [],
     probes: [], screenshots: [], clicks: [], harnessError: null,
   };
   let status = 0;
   const res = { context: null, server: null, profile: null, streamed: { t0: null, traces: [], fscommands: [] } };
   // The watchdog: a movie script that never returns freezes the page and
   // every call into it, so the run is cut off from outside.
+  // Ended from outside: close the browser and remove the profile first.
+  for (const signal of ['SIGTERM', 'SIGINT']) {
+    process.once(signal, () => { release(res).finally(() => process.exit(1)); });
+  }
   let watchdog;
   const timedOut = new Promise((ok) => { watchdog = setTimeout(() => ok('timeout'), opts.timeout); });
   try {

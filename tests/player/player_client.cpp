@@ -75,14 +75,26 @@ struct Pipe {
   void CloseBoth() { Close(0); Close(1); }
 };
 
+// Asks the harness's process group to end (the harness then closes its
+// browser and removes its profile), and kills it after a grace period.
+void Stop(pid_t pid) {
+  kill(-pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    usleep(50 * 1000);
+  }
+  kill(-pid, SIGKILL);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
 struct ChildResult {
   int status = 0;
   std::string out, err;
 };
 
 // Runs argv with stdin from /dev/null, collecting stdout and stderr. The child
-// leads its own process group, so a run past the deadline ends with the
-// browser the harness started.
+// leads its own process group, so a run past the deadline is stopped whole.
 ChildResult RunChild(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
   Pipe out, err;
   posix_spawn_file_actions_t actions;
@@ -116,7 +128,7 @@ ChildResult RunChild(const std::vector<std::string>& argv, std::chrono::millisec
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
-      kill(-pid, SIGKILL);
+      Stop(pid);
       killed = true;
       break;
     }
@@ -133,11 +145,11 @@ ChildResult RunChild(const std::vector<std::string>& argv, std::chrono::millisec
       }
     }
   }
-  while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
-  }
   if (killed) {
     throw PlayerError("player harness did not finish within " + std::to_string(limit.count()) +
                       " ms and was stopped; stderr: " + result.err);
+  }
+  while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
   }
   return result;
 }

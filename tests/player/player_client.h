@@ -78,6 +78,12 @@ struct PlayerFsCommand {
   std::string command, args;
 };
 
+// A page the movie asked to open (getURL); the player stays on its page.
+struct PlayerNavigation {
+  int time = 0;
+  std::string url;
+};
+
 struct PlayerProbe {
   int time = 0;
   double x = 0, y = 0;
@@ -101,6 +107,7 @@ struct PlayerReport {
   std::vector<std::string> traces;    // trace output, in order
   std::vector<PlayerTrace> traceLog;  // the same with the movie time of each
   std::vector<PlayerFsCommand> fscommands;
+  std::vector<PlayerNavigation> navigations;
   std::vector<std::string> errors;    // player and page errors
   std::vector<std::string> warnings;  // player warnings
   std::vector<PlayerProbe> probes;

@@ -216,6 +216,25 @@ TEST(PlayerHost, FsCommandReachesThePage) {
   EXPECT_EQ(rep.fscommands[0].args, "true");
 }
 
+// Opening a page must not take the player away from its own page.
+TEST(PlayerHost, OpenedPagesAreNotedAndThePlayerStays) {
+  const Bytes movie = Movie(Cat({SetBackgroundColor(0x33, 0x66, 0x99),
+                                 DoAction(Cat({GetUrl("http://example.com/a", "_self"),
+                                               GetUrl("https://example.org/b?q=1", "_blank"), Trace("after")})),
+                                 ShowFrame()}),
+                            1, true);
+  PlayerRequest req;
+  req.probes.push_back({500, 5, 5});
+  const PlayerReport rep = Play("geturl", movie, req);
+  ASSERT_TRUE(rep.Played()) << rep.Summary();
+  std::vector<std::string> urls;
+  for (const PlayerNavigation& n : rep.navigations) urls.push_back(n.url);
+  std::sort(urls.begin(), urls.end());  // the new window may ask first
+  EXPECT_EQ(urls, (std::vector<std::string>{"http://example.com/a", "https://example.org/b?q=1"})) << rep.json;
+  EXPECT_EQ(rep.traces, std::vector<std::string>{"after"});
+  EXPECT_EQ(rep.ProbeAt(500, 5, 5), (PlayerRgba{0x33, 0x66, 0x99, 255}));
+}
+
 // A script that never returns freezes the page under the fake clock; the
 // watchdog ends the run and what came before is still reported.
 TEST(PlayerHost, FrozenMovieIsCutOffByTheWatchdog) {

@@ -83,6 +83,7 @@ PlayerReport ParsePlayerReport(const std::string& text) {
   for (const json& f : Arr(j, "fscommands")) {
     r.fscommands.push_back({Int(f, "time"), Str(f, "command"), Str(f, "args")});
   }
+  for (const json& n : Arr(j, "navigations")) r.navigations.push_back({Int(n, "time"), Str(n, "url")});
   for (const json& e : Arr(j, "errors")) r.errors.push_back(e.is_string() ? e.get<std::string>() : e.dump());
   for (const json& w : Arr(j, "warnings")) r.warnings.push_back(w.is_string() ? w.get<std::string>() : w.dump());
   for (const json& p : Arr(j, "probes")) {
