@@ -1,7 +1,7 @@
 #include "platform/registry/reg_file.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 #include "platform/registry/registry_error.h"
