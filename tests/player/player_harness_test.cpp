@@ -121,6 +121,35 @@ TEST(PlayerTimeline, FakeClockRepeatsTraceTimes) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(first.traceLog[i].time, second.traceLog[i].time);
 }
 
+// A red 100 x 50 rectangle that moves 20 pixels to the right each frame.
+Bytes MovingRectangle() {
+  Bytes tags = Cat({SetBackgroundColor(0x33, 0x66, 0x99), RectangleShape(1, 0xcc, 0x22, 0x11),
+                    PlaceCharacter(1, 1), MoveTo(1, 0, 25), ShowFrame()});
+  for (int frame = 1; frame < 6; ++frame) tags = Cat({tags, MoveTo(1, 20 * frame, 25), ShowFrame()});
+  return Movie(Cat({tags, DoAction(Stop()), ShowFrame()}), 7, true);
+}
+
+TEST(PlayerTimeline, FakeClockRepeatsMidAnimationScreenshots) {
+  PlayerRequest req;
+  req.time = 400;
+  const std::string first = PlayerOutputPath("harness/moving_a.png");
+  const std::string second = PlayerOutputPath("harness/moving_b.png");
+  req.shots = {{300, first}};
+  const PlayerReport a = Play("moving_a", MovingRectangle(), req);
+  req.shots = {{300, second}};
+  const PlayerReport b = Play("moving_b", MovingRectangle(), req);
+  ASSERT_TRUE(a.Played()) << a.Summary();
+  ASSERT_TRUE(b.Played()) << b.Summary();
+  const PlayerImage one = PlayerImage::Load(first), two = PlayerImage::Load(second);
+  EXPECT_EQ(one.MaxDifference(two, {0, 0, 200, 100}), 0);
+  // Frames show at 128 and 256 ms: at 300 ms the second frame is up, the
+  // rectangle at x = 20.
+  const PlayerRgba red{0xcc, 0x22, 0x11, 255}, blue{0x33, 0x66, 0x99, 255};
+  EXPECT_EQ(one.FractionNear({22, 27, 96, 46}, red), 1.0);
+  EXPECT_EQ(one.FractionNear({0, 0, 18, 100}, blue), 1.0);
+  EXPECT_EQ(one.FractionNear({122, 0, 78, 100}, blue), 1.0);
+}
+
 TEST(PlayerTimeline, UntilTraceStopsAtThatTrace) {
   PlayerRequest req;
   req.untilTrace = "frame 2";

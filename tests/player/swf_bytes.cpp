@@ -169,6 +169,15 @@ Bytes PlaceCharacter(int id, int depth) {
   return Tag(26, body);
 }
 
+Bytes MoveTo(int depth, int x, int y) {
+  Bytes body{0x05};  // move, has matrix
+  U16(body, static_cast<unsigned>(depth));
+  BitsOut matrix;
+  matrix.Put(1, 0), matrix.Put(1, 0);  // no scale, no rotation
+  matrix.Put(5, 16), matrix.Put(16, (x * 20) & 0xffff), matrix.Put(16, (y * 20) & 0xffff);
+  return Tag(26, Cat({body, matrix.Take()}));
+}
+
 void Write(const std::string& path, const Bytes& data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

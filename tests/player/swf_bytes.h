@@ -42,6 +42,8 @@ Bytes RectangleShape(int id, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // A button (DefineButton) showing shape in every state, running actions on release.
 Bytes Button(int id, int shape, const Bytes& actions);
 Bytes PlaceCharacter(int id, int depth);  // PlaceObject2, identity matrix
+// PlaceObject2 that moves what is at depth to x, y pixels.
+Bytes MoveTo(int depth, int x, int y);
 
 void Write(const std::string& path, const Bytes& data);
 
