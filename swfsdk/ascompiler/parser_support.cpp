@@ -91,12 +91,14 @@ std::string TParser::ParseErrorMessage() const {
 void TParser::Fail() const { throw EActionCompileError(ParseErrorMessage()); }
 
 void TParser::Deepen(TParseTreeNode* node,
-                     std::initializer_list<const TParseTreeNode*> children) const {
+                     std::initializer_list<const TParseTreeNode*> children) {
   int depth = 0;
   for (const auto* child : children)
     if (child) depth = std::max(depth, child->Depth);
   node->Depth = depth + 1;
   if (node->Depth > kMaxDepth) Fail();
+  if (!literalHeights_.empty())
+    literalHeights_.back() = std::max(literalHeights_.back(), node->Depth);
 }
 
 TStrNode* TParser::Str(int name, bool literal, const SwasLocation& at) {
@@ -335,6 +337,7 @@ TFuncDefNode* TParser::LiteralHead(const SwasLocation& at) {
   auto* f = Make<TFuncDefNode>(at);
   f->DeclScope = Context.CurrentIdentTable();
   f->Scope = Context.OpenScope(skFunction);
+  literalHeights_.push_back(0);
   return f;
 }
 
@@ -351,6 +354,14 @@ TFuncDefNode* TParser::EndFunction(TFuncDefNode* f, TArgDeclListNode* args,
   f->Args = args;
   f->ReturnType = type;
   f->Body = body;
+  if (!f->Ident && !literalHeights_.empty()) {
+    // A function literal: as high as the highest expression of its body.
+    f->Depth = literalHeights_.back() + 1;
+    literalHeights_.pop_back();
+    if (f->Depth > kMaxDepth) Fail();
+    if (!literalHeights_.empty())
+      literalHeights_.back() = std::max(literalHeights_.back(), f->Depth);
+  }
   return f;
 }
 

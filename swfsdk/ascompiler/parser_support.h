@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "as_parser.hh"
 #include "compile_context.h"
@@ -35,7 +36,7 @@ class TParser {
   [[noreturn]] void Fail() const;
   // Sets the node's height from its children; fails beyond kMaxDepth.
   void Deepen(TParseTreeNode* node,
-              std::initializer_list<const TParseTreeNode*> children) const;
+              std::initializer_list<const TParseTreeNode*> children);
 
   TStrNode* Str(int name, bool literal, const SwasLocation& at);
   TNumberNode* Number(double value, const SwasLocation& at);
@@ -93,6 +94,10 @@ class TParser {
 
  private:
   TIdentInfo* Resolve(int name);
+  // For each open function literal, the greatest height of an expression
+  // in its body: a literal counts as high as its body, so that literals
+  // nested in expressions cannot multiply the height of the tree.
+  std::vector<int> literalHeights_;
   TLvalueNode* ClassPath(const std::string& fullName, const SwasLocation& at);
   const std::string& Text(int index) const {
     return Context.Strings().Get(index);

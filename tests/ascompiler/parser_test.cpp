@@ -326,6 +326,15 @@ TEST(ParserTest, DeepNestingFailsCleanly) {
   std::string members = "x = a";
   for (int i = 0; i < 5000; ++i) members += ".b";
   EXPECT_EQ(ParseError(members + ";").rfind("Parse Error in line: 1 pos: ", 0), 0u);
+  // Function literals nested in the operands of long chains count as high
+  // as their bodies.
+  std::string nested = "x = 1;";
+  for (int i = 0; i < 20; ++i) {
+    std::string chain = "(" + nested.substr(0, 0) + "function () { " + nested + " })";
+    for (int k = 0; k < 100; ++k) chain += "+1";
+    nested = "x = " + chain + ";";
+  }
+  EXPECT_EQ(ParseError(nested).rfind("Parse Error in line: 1 pos: ", 0), 0u);
   // Ordinary depths parse.
   std::string shallow = "x = " + std::string(200, '(') + "1" + std::string(200, ')');
   for (int i = 0; i < 500; ++i) shallow += "+1";

@@ -9,7 +9,7 @@
 
 #include "command.h"
 #include "compile_context.h"
-#include "tree_printer.h"
+#include "parse_listing.h"
 
 namespace {
 
@@ -73,17 +73,7 @@ int RunCompile(const swtool::Args& args) {
                                                       : folder.substr(0, slash + 1));
     for (const auto& dir : includes) context.AddIncludePath(dir);
     for (const auto& dir : classPaths) context.AddClassPath(dir);
-    sw::TCompileUnit& unit = context.ParseScript(source.str());
-    context.LoadUsedClasses();
-    std::fputs(sw::TTreePrinter::Print(*unit.Program, context.Strings()).c_str(),
-               stdout);
-    for (sw::TClassInfo* info : context.Classes().Classes()) {
-      if (!info->Unit || !info->Unit->Program) continue;
-      std::printf("// class file %s\n", info->FilePath.c_str());
-      std::fputs(
-          sw::TTreePrinter::Print(*info->Unit->Program, context.Strings()).c_str(),
-          stdout);
-    }
+    std::fputs(sw::ParseListing(context, source.str()).c_str(), stdout);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
