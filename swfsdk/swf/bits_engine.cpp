@@ -100,8 +100,20 @@ void TBitsEngine::WriteWideString(std::u16string_view text, bool zeroTerminate) 
   WriteString(Utf16ToUtf8(text), zeroTerminate, false);
 }
 
+uint8_t FieldBitsCount(std::initializer_list<int32_t> values, uint8_t maxBits) {
+  uint8_t n = SignedBitsCountOfMax(values);
+  if (n <= maxBits) return n;
+  // The count rule asks one bit more than needed for negative powers of two;
+  // a value that still fits the widest field is written in it.
+  const int64_t low = -(int64_t{1} << (maxBits - 1)), high = (int64_t{1} << (maxBits - 1)) - 1;
+  for (int32_t v : values) {
+    if (v < low || v > high) throw EStreamError("Value too large for its bit field");
+  }
+  return maxBits;
+}
+
 void TBitsEngine::WriteRect(const TSWFRectRec& r) {
-  uint8_t n = SignedBitsCountOfMax({r.Xmin, r.Xmax, r.Ymin, r.Ymax});
+  uint8_t n = FieldBitsCount({r.Xmin, r.Xmax, r.Ymin, r.Ymax}, 31);
   WriteBits(n, 5);
   WriteBits(static_cast<uint32_t>(r.Xmin), n);
   WriteBits(static_cast<uint32_t>(r.Xmax), n);
@@ -113,19 +125,19 @@ void TBitsEngine::WriteRect(const TSWFRectRec& r) {
 void TBitsEngine::WriteMatrix(const TSWFMatrix& m) {
   WriteBit(m.HasScale);
   if (m.HasScale) {
-    uint8_t n = SignedBitsCountOfMax({m.ScaleX, m.ScaleY});
+    uint8_t n = FieldBitsCount({m.ScaleX, m.ScaleY}, 31);
     WriteBits(n, 5);
     WriteBits(static_cast<uint32_t>(m.ScaleX), n);
     WriteBits(static_cast<uint32_t>(m.ScaleY), n);
   }
   WriteBit(m.HasSkew);
   if (m.HasSkew) {
-    uint8_t n = SignedBitsCountOfMax({m.RotateSkew0, m.RotateSkew1});
+    uint8_t n = FieldBitsCount({m.RotateSkew0, m.RotateSkew1}, 31);
     WriteBits(n, 5);
     WriteBits(static_cast<uint32_t>(m.RotateSkew0), n);
     WriteBits(static_cast<uint32_t>(m.RotateSkew1), n);
   }
-  uint8_t n = SignedBitsCountOfMax({m.TranslateX, m.TranslateY});
+  uint8_t n = FieldBitsCount({m.TranslateX, m.TranslateY}, 31);
   WriteBits(n, 5);
   if (n > 0) {
     WriteBits(static_cast<uint32_t>(m.TranslateX), n);
@@ -137,12 +149,12 @@ void TBitsEngine::WriteMatrix(const TSWFMatrix& m) {
 void TBitsEngine::WriteColorTransform(const TSWFColorTransformRec& t) {
   uint8_t nAdd = 0, nMult = 0;
   if (t.HasAdd) {
-    nAdd = t.HasAlpha ? SignedBitsCountOfMax({t.AddR, t.AddG, t.AddB, t.AddA})
-                      : SignedBitsCountOfMax({t.AddR, t.AddG, t.AddB});
+    nAdd = t.HasAlpha ? FieldBitsCount({t.AddR, t.AddG, t.AddB, t.AddA}, 15)
+                      : FieldBitsCount({t.AddR, t.AddG, t.AddB}, 15);
   }
   if (t.HasMult) {
-    nMult = t.HasAlpha ? SignedBitsCountOfMax({t.MultR, t.MultG, t.MultB, t.MultA})
-                       : SignedBitsCountOfMax({t.MultR, t.MultG, t.MultB});
+    nMult = t.HasAlpha ? FieldBitsCount({t.MultR, t.MultG, t.MultB, t.MultA}, 15)
+                       : FieldBitsCount({t.MultR, t.MultG, t.MultB}, 15);
   }
   uint8_t n = std::max(nAdd, nMult);
   WriteBit(t.HasAdd);

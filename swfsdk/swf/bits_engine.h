@@ -12,6 +12,11 @@
 
 namespace sw {
 
+// Bit count for a group of signed values in a field of at most maxBits bits
+// (31 for a 5-bit count, 15 for a 4-bit count). Throws EStreamError when a
+// value cannot be held.
+uint8_t FieldBitsCount(std::initializer_list<int32_t> values, uint8_t maxBits);
+
 class TBitsEngine {
  public:
   explicit TBitsEngine(TStream& stream) : stream_(&stream) {}

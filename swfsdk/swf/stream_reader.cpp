@@ -126,7 +126,8 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
     throw ESWFError("SWF header is truncated");
   }
   bodyOffset_ = 8 + src.Position();
-  BodyStream().Bytes().assign(rest.begin() + src.Position(), rest.end());
+  rest.erase(rest.begin(), rest.begin() + src.Position());
+  BodyStream().Bytes() = std::move(rest);
   BodyStream().SetPosition(0);
 }
 

@@ -168,7 +168,8 @@ void DumpSWFText(const TSWFStreamReader& reader, std::ostream& out) {
   out << "signature " << (reader.Compressed() ? "CWS" : "FWS") << '\n';
   out << "version " << int(reader.Version()) << '\n';
   out << "length " << reader.FileLength() << '\n';
-  out << "frame rectangle (twips) " << r.Left << ' ' << r.Top << ' ' << r.Right << ' ' << r.Bottom << '\n';
+  out << "frame rectangle (twips) xmin=" << r.Left << " ymin=" << r.Top << " xmax=" << r.Right << " ymax=" << r.Bottom
+      << '\n';
   out << "frame rate " << DescribeValueText(reader.FPS()) << '\n';
   out << "frame count " << reader.FrameCount() << '\n';
   out << "records " << reader.TagCount() << '\n';

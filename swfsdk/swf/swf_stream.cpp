@@ -65,7 +65,7 @@ int32_t TBasedSWFStream::Width() const { return (movieRect_.Right - movieRect_.L
 int32_t TBasedSWFStream::Height() const { return (movieRect_.Bottom - movieRect_.Top) / unitMultiplier_; }
 
 int TBasedSWFStream::HeaderSize() const {
-  int n = SignedBitsCountOfMax({movieRect_.Left, movieRect_.Top, movieRect_.Right, movieRect_.Bottom});
+  int n = FieldBitsCount({movieRect_.Left, movieRect_.Top, movieRect_.Right, movieRect_.Bottom}, 31);
   return (4 * n + 5 + 7) / 8 + 12;
 }
 

@@ -21,7 +21,7 @@ class TestCharacter : public sw::TFlashIDObject {
   uint8_t MinVersion() const override { return minVersion_; }
   bool IsResource() const override { return resource_; }
   void WriteToStream(sw::TBitsEngine& be) override {
-    sw::TSWFByteCodeTag tag(resource_ ? 6 : 2);
+    sw::TSWFByteCodeTag tag(resource_ ? 8 : 200);
     std::vector<uint8_t> body{static_cast<uint8_t>(CharacterId()), static_cast<uint8_t>(CharacterId() >> 8)};
     if (!resource_) body.insert(body.end(), {0x00, 0x00, 0x00, 0x00, 0x00});  // RECT, no styles, end record
     tag.SetDataBytes(body);
@@ -112,7 +112,7 @@ TEST(FlashMovie, FramesLabelsAndScriptsInOrder) {
   EXPECT_EQ(movie.CurrentFrameIndex, 3);
   EXPECT_EQ(movie.FrameActionsObject(), nullptr);
   movie.MakeStream();
-  EXPECT_EQ(Codes(movie), (std::vector<uint16_t>{2, 43, 12, 1, 1, 1, 1, 0}));
+  EXPECT_EQ(Codes(movie), (std::vector<uint16_t>{200, 43, 12, 1, 1, 1, 1, 0}));
   EXPECT_EQ(movie.FrameCount(), 4);
 }
 
@@ -152,7 +152,7 @@ TEST(FlashMovie, ImplicitShowFrameOnlyWhenSomethingWasPlaced) {
   definitions.SetFrameActionsObject(std::make_unique<TestScript>());
   definitions.Add(std::make_unique<TestScript>());
   definitions.MakeStream();
-  EXPECT_EQ(Codes(definitions), (std::vector<uint16_t>{2, 12, 0}));
+  EXPECT_EQ(Codes(definitions), (std::vector<uint16_t>{200, 12, 0}));
   EXPECT_EQ(definitions.FrameCount(), 0);
 }
 
@@ -235,7 +235,7 @@ TEST(FlashMovie, MoveResourcesIntoTheFirstFrame) {
   movie.ShowFrame();
   movie.MoveResources(0, 1, -1);
   movie.MakeStream();
-  EXPECT_EQ(Codes(movie), (std::vector<uint16_t>{6, 43, 1, 2, 1, 0}));
+  EXPECT_EQ(Codes(movie), (std::vector<uint16_t>{8, 43, 1, 200, 1, 0}));
   EXPECT_EQ(movie.FindFrame(1), 2);
 }
 

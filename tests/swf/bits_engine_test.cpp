@@ -179,3 +179,28 @@ TEST(BitsRead, ReadingPastTheEndThrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BitsWrite, ValuesAtTheFieldLimit) {
+  // -2^30 asks for 32 bits by the count rule but fits the widest field (31).
+  sw::TMemoryStream s;
+  TBitsEngine w(s);
+  const sw::TSWFRectRec limit{-(1 << 30), (1 << 30) - 1, 0, 5};
+  w.WriteRect(limit);
+  EXPECT_EQ(s.Size(), 17);
+  EXPECT_EQ(s.Bytes()[0] >> 3, 31);
+  s.SetPosition(0);
+  TBitsEngine r(s);
+  EXPECT_EQ(r.ReadRect(), limit);
+
+  sw::TMemoryStream t;
+  TBitsEngine w2(t);
+  EXPECT_THROW(w2.WriteRect(sw::TSWFRectRec{0, 1 << 30, 0, 0}), sw::EStreamError);
+  sw::TSWFColorTransformRec big;
+  big.HasAdd = true;
+  big.AddR = 1 << 20;
+  EXPECT_THROW(w2.WriteColorTransform(big), sw::EStreamError);
+}
+
+}  // namespace
