@@ -183,12 +183,12 @@ Size DeviceContext::SetViewportExtEx(int32_t cx, int32_t cy) {
 }
 Point DeviceContext::OffsetWindowOrgEx(int32_t dx, int32_t dy) {
   Point old = s_.windowOrg;
-  s_.windowOrg = {old.x + dx, old.y + dy};
+  s_.windowOrg = {AddSat(old.x, dx), AddSat(old.y, dy)};
   return old;
 }
 Point DeviceContext::OffsetViewportOrgEx(int32_t dx, int32_t dy) {
   Point old = s_.viewportOrg;
-  s_.viewportOrg = {old.x + dx, old.y + dy};
+  s_.viewportOrg = {AddSat(old.x, dx), AddSat(old.y, dy)};
   return old;
 }
 static int32_t ScaleExt(int32_t v, int32_t n, int32_t d) {
@@ -322,6 +322,8 @@ double DeviceContext::DeviceLengthY(double l) const {
 }
 
 int DeviceContext::SaveDC() {
+  // A bound on nesting keeps hostile metafiles from exhausting memory.
+  if (saved_.size() >= 4096) return 0;
   saved_.push_back(s_);
   return int(saved_.size());
 }

@@ -399,8 +399,8 @@ bool DeviceContext::InvertRgn(const Region& rgn) {
 bool DeviceContext::FrameRgn(const Region& rgn, const HBRUSH& brush, int32_t w,
                              int32_t h) {
   if (!CanDraw() || !brush) return false;
-  int32_t dw = std::max(1, int32_t(std::lround(DeviceLengthX(w)))),
-          dh = std::max(1, int32_t(std::lround(DeviceLengthY(h))));
+  int32_t dw = std::clamp(SaturateInt(DeviceLengthX(w)), 1, 1 << 16),
+          dh = std::clamp(SaturateInt(DeviceLengthY(h)), 1, 1 << 16);
   // The frame is the region minus the region shrunk by the frame size: a
   // pixel stays inside when its neighbours dw/dh away are inside too.
   Region inner = rgn;
@@ -441,7 +441,7 @@ bool DeviceContext::StretchDIBits(int32_t xd, int32_t yd, int32_t wd,
                                   uint32_t rop) {
   if (!CanDraw()) return false;
   RasterBackend::Blit(*this, {double(xd), double(yd), double(wd), double(hd)},
-                      src, {xs, ys, xs + ws, ys + hs}, rop);
+                      src, {xs, ys, AddSat(xs, ws), AddSat(ys, hs)}, rop);
   return true;
 }
 
@@ -452,19 +452,21 @@ bool DeviceContext::StretchBlt(int32_t xd, int32_t yd, int32_t wd, int32_t hd,
   const Dib* dib = nullptr;
   if (src && src->bitmap_) {
     // Source coordinates are logical in the source context.
-    Point p[2] = {{xs, ys}, {xs + ws, ys + hs}};
+    Point p[2] = {{xs, ys}, {AddSat(xs, ws), AddSat(ys, hs)}};
     src->LPtoDP(p);
-    xs = p[0].x, ys = p[0].y, ws = p[1].x - p[0].x, hs = p[1].y - p[0].y;
+    xs = p[0].x, ys = p[0].y;
+    ws = Rect::Saturate(int64_t(p[1].x) - p[0].x);
+    hs = Rect::Saturate(int64_t(p[1].y) - p[0].y);
     dib = &src->bitmap_->PeekDib();
   }
   if (dib == &bitmap_->PeekDib()) {
     Dib copy = *dib;  // overlapping blit within one bitmap
     RasterBackend::Blit(*this, {double(xd), double(yd), double(wd), double(hd)},
-                        &copy, {xs, ys, xs + ws, ys + hs}, rop);
+                        &copy, {xs, ys, AddSat(xs, ws), AddSat(ys, hs)}, rop);
     return true;
   }
   RasterBackend::Blit(*this, {double(xd), double(yd), double(wd), double(hd)}, dib,
-                      {xs, ys, xs + ws, ys + hs}, rop);
+                      {xs, ys, AddSat(xs, ws), AddSat(ys, hs)}, rop);
   return true;
 }
 
@@ -485,7 +487,7 @@ bool DeviceContext::AlphaBlend(int32_t xd, int32_t yd, int32_t wd, int32_t hd,
                                bool sourceAlpha) {
   if (!CanDraw()) return false;
   RasterBackend::AlphaBlend(*this, {double(xd), double(yd), double(wd), double(hd)},
-                            src, {xs, ys, xs + ws, ys + hs}, constantAlpha,
+                            src, {xs, ys, AddSat(xs, ws), AddSat(ys, hs)}, constantAlpha,
                             sourceAlpha);
   return true;
 }

@@ -145,7 +145,7 @@ bool PlayEnhMetaFile(DeviceContext& dc, const EnhMetaFile& emf, const Rect& dest
 HBITMAP RenderEnhMetaFile(const EnhMetaFile& emf, int32_t width) {
   Size frame = emf.FrameSize96();
   if (width <= 0) width = frame.cx;
-  int32_t height = frame.cx > 0 ? int32_t(std::lround(double(width) * frame.cy / frame.cx))
+  int32_t height = frame.cx > 0 ? SaturateInt(double(width) * frame.cy / frame.cx)
                                 : frame.cy;
   width = std::clamp(width, 1, 16384);
   height = std::clamp(height, 1, 16384);

@@ -490,7 +490,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         auto dib = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
         if (!dib) return false;
         // DIB source coordinates start at the bottom-left corner.
-        int32_t top = dib->Rows() - (ys + cys);
+        int32_t top = Rect::Saturate(int64_t(dib->Rows()) - ys - cys);
         return dc.StretchDIBits(xd, yd, cxd, cyd, xs, top, cxs, cys, &*dib, rop);
       }
       case EMR_MASKBLT: {

@@ -39,7 +39,8 @@ void EmfWriter::AddBounds(const Rect& r) {
   bounds_.bottom = std::max(bounds_.bottom, n.bottom);
 }
 
-EnhMetaFile EmfWriter::Finish() {
+EnhMetaFile EmfWriter::Finish(const Rect& frame) {
+  if (!frame.IsEmpty()) frame_ = frame;
   // EMR_EOF: no palette entries.
   Simple(EMR_EOF, {0, 16, 20});
   ByteWriter h;

@@ -28,8 +28,9 @@ class EmfWriter {
   void AddBounds(const Rect& r);
   void UseHandle(uint32_t index) { handles_ = std::max(handles_, index + 1); }
 
-  // Appends EMR_EOF and returns the finished metafile.
-  EnhMetaFile Finish();
+  // Appends EMR_EOF and returns the finished metafile; `frame` replaces
+  // the frame given at construction when it is not empty.
+  EnhMetaFile Finish(const Rect& frame = {});
 
  private:
   Rect frame_;

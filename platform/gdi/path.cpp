@@ -49,7 +49,7 @@ static void FlattenCubic(PointF p0, PointF p1, PointF p2, PointF p3,
   double len = std::hypot(p1.x - p0.x, p1.y - p0.y) +
                std::hypot(p2.x - p1.x, p2.y - p1.y) +
                std::hypot(p3.x - p2.x, p3.y - p2.y);
-  int n = std::isfinite(len) ? std::clamp(int(std::sqrt(len) * 1.5), 2, 64) : 2;
+  int n = std::isfinite(len) ? int(std::clamp(std::sqrt(len) * 1.5, 2.0, 64.0)) : 2;
   for (int i = 1; i <= n; ++i) {
     double t = double(i) / n, u = 1 - t;
     out.push_back({u * u * u * p0.x + 3 * u * u * t * p1.x +
@@ -115,7 +115,8 @@ Rect PathData::Bounds() const {
 void ArcBeziers(PointF c, double rx, double ry, double a0, double a1,
                 std::vector<PointF>& out) {
   double sweep = a1 - a0;
-  int n = std::clamp(int(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9)), 1, 64);
+  if (!std::isfinite(sweep)) return;
+  int n = int(std::clamp(std::ceil(std::fabs(sweep) / (M_PI / 2) - 1e-9), 1.0, 64.0));
   double step = sweep / n;
   double k = 4.0 / 3.0 * std::tan(step / 4);
   auto pt = [&](double a) { return PointF{c.x + rx * std::cos(a), c.y - ry * std::sin(a)}; };

@@ -425,9 +425,10 @@ void ForEachDestPixel(DeviceContext& dc, RectF dest,
   double bx0 = *std::min_element(xs, xs + 4), bx1 = *std::max_element(xs, xs + 4);
   double by0 = *std::min_element(ys, ys + 4), by1 = *std::max_element(ys, ys + 4);
   auto& bmp = dc.SelectedBitmap();
-  Rect want{int32_t(std::floor(std::max(bx0, -1.0))), int32_t(std::floor(std::max(by0, -1.0))),
-            int32_t(std::ceil(std::min(bx1, double(bmp->Width()) + 1))),
-            int32_t(std::ceil(std::min(by1, double(bmp->Rows()) + 1)))};
+  if (!std::isfinite(bx0 + bx1 + by0 + by1)) return;
+  Rect want{SaturateInt(std::floor(std::max(bx0, -1.0))), SaturateInt(std::floor(std::max(by0, -1.0))),
+            SaturateInt(std::ceil(std::min(bx1, double(bmp->Width()) + 1))),
+            SaturateInt(std::ceil(std::min(by1, double(bmp->Rows()) + 1)))};
   if (want.IsEmpty()) return;
   ClipMask clip = MakeClip(dc, want);
   if (clip.box.IsEmpty()) return;
@@ -453,8 +454,8 @@ void ForEachDestPixel(DeviceContext& dc, RectF dest,
 bool SampleSource(const Dib& src, Rect sr, double u, double v, int& sx, int& sy) {
   double fx = sr.left + u * (double(sr.right) - sr.left);
   double fy = sr.top + v * (double(sr.bottom) - sr.top);
-  sx = int(std::floor(sr.right >= sr.left ? fx : fx - 1));
-  sy = int(std::floor(sr.bottom >= sr.top ? fy : fy - 1));
+  sx = SaturateInt(std::floor(sr.right >= sr.left ? fx : fx - 1));
+  sy = SaturateInt(std::floor(sr.bottom >= sr.top ? fy : fy - 1));
   return sx >= 0 && sy >= 0 && sx < src.Width() && sy < src.Rows();
 }
 
@@ -520,15 +521,15 @@ void RasterBackend::MaskBlit(DeviceContext& dc, RectF dest, const Dib& src,
   Point org = dc.State().brushOrg;
   double w = std::fabs(dest.w), h = std::fabs(dest.h);
   ForEachDestPixel(dc, dest, [&](int x, int y, double u, double v, uint32_t& d) {
-    int sx = so.x + int(u * w), sy = so.y + int(v * h);
+    int64_t sx = int64_t(so.x) + int64_t(u * w), sy = int64_t(so.y) + int64_t(v * h);
     uint32_t s = (sx >= 0 && sy >= 0 && sx < src.Width() && sy < src.Rows())
-                     ? Rgb(src.GetPixel(sx, sy))
+                     ? Rgb(src.GetPixel(int32_t(sx), int32_t(sy)))
                      : 0;
     bool fg = true;
     if (mask) {
-      int mx = mo.x + int(u * w), my = mo.y + int(v * h);
+      int64_t mx = int64_t(mo.x) + int64_t(u * w), my = int64_t(mo.y) + int64_t(v * h);
       fg = mx >= 0 && my >= 0 && mx < mask->Width() && my < mask->Rows() &&
-           mask->GetPixelValue(mx, my);
+           mask->GetPixelValue(int32_t(mx), int32_t(my));
     }
     uint32_t p = tile.At(x, y, org) & 0xFFFFFF;
     d = 0xFF000000 | Rop3(fg ? fore : back, p, s, d);

@@ -159,19 +159,33 @@ Region Region::FromPolygons(const std::vector<std::vector<PointF>>& polys,
   // Keep hostile coordinates from making billions of rows.
   minY = std::max(minY, -16384.0);
   maxY = std::min(maxY, 16384.0);
+  struct Edge {
+    PointF a, b;
+    double y0, y1;
+  };
+  std::vector<Edge> edges;
+  for (auto& p : polys) {
+    size_t n = p.size();
+    for (size_t i = 0; i < n; ++i) {
+      PointF a = p[i], b = p[(i + 1) % n];
+      if (a.y == b.y) continue;
+      edges.push_back({a, b, std::min(a.y, b.y), std::max(a.y, b.y)});
+    }
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
   std::vector<Band> bands;
-  for (int32_t y = int32_t(std::floor(minY)); y <= int32_t(std::ceil(maxY));
-       ++y) {
+  std::vector<const Edge*> active;
+  size_t next = 0;
+  for (int32_t y = int32_t(std::floor(minY)); y <= int32_t(std::ceil(maxY)); ++y) {
     double sy = y + 0.5;
+    while (next < edges.size() && edges[next].y0 <= sy) active.push_back(&edges[next++]);
+    std::erase_if(active, [&](const Edge* e) { return e->y1 <= sy; });
     std::vector<std::pair<double, int>> xs;  // crossing x, winding direction
-    for (auto& p : polys) {
-      size_t n = p.size();
-      for (size_t i = 0; i < n; ++i) {
-        PointF a = p[i], b = p[(i + 1) % n];
-        if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) {
-          double x = a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y);
-          xs.push_back({x, a.y < b.y ? 1 : -1});
-        }
+    for (const Edge* e : active) {
+      PointF a = e->a, b = e->b;
+      if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) {
+        double x = a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y);
+        xs.push_back({x, a.y < b.y ? 1 : -1});
       }
     }
     std::sort(xs.begin(), xs.end());
@@ -182,8 +196,8 @@ Region Region::FromPolygons(const std::vector<std::vector<PointF>>& polys,
       bool in = fillMode == WINDING ? wind != 0 : (wind & 1);
       if (in) {
         // Pixel centres x + 0.5 within [x0, x1).
-        int32_t x0 = int32_t(std::ceil(std::clamp(xs[i].first, -1e9, 1e9) - 0.5));
-        int32_t x1 = int32_t(std::ceil(std::clamp(xs[i + 1].first, -1e9, 1e9) - 0.5));
+        int32_t x0 = SaturateInt(std::ceil(std::clamp(xs[i].first, -1e9, 1e9) - 0.5));
+        int32_t x1 = SaturateInt(std::ceil(std::clamp(xs[i + 1].first, -1e9, 1e9) - 0.5));
         band.spans.push_back({x0, x1});
       }
     }
@@ -215,10 +229,10 @@ bool Region::Contains(int32_t x, int32_t y) const {
 
 void Region::Offset(int32_t dx, int32_t dy) {
   for (auto& r : rects_) {
-    r.left += dx;
-    r.right += dx;
-    r.top += dy;
-    r.bottom += dy;
+    r.left = AddSat(r.left, dx);
+    r.right = AddSat(r.right, dx);
+    r.top = AddSat(r.top, dy);
+    r.bottom = AddSat(r.bottom, dy);
   }
 }
 

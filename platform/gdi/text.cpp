@@ -267,3 +267,9 @@ PathData TextRenderer::Outline(const TextLayout& layout) {
 }
 
 }  // namespace sw::gdi
+
+// Fontconfig loses a few bytes for good while parsing its configuration
+// files; the leak checker must not blame the programs that use it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libexpat.so\n";
+}

@@ -37,12 +37,22 @@ struct Rect {
   int32_t top = 0;
   int32_t right = 0;
   int32_t bottom = 0;
-  int32_t Width() const { return right - left; }
-  int32_t Height() const { return bottom - top; }
+  // Saturated, so that hostile coordinates cannot overflow.
+  int32_t Width() const { return Saturate(int64_t(right) - left); }
+  int32_t Height() const { return Saturate(int64_t(bottom) - top); }
+  static int32_t Saturate(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+  }
   bool IsEmpty() const { return right <= left || bottom <= top; }
   Rect Normalized() const;
   friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// a + b saturated at the int32 range.
+inline int32_t AddSat(int32_t a, int32_t b) {
+  int64_t v = int64_t(a) + b;
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
 
 // A COLORREF: red in the low byte, then green and blue.
 using ColorRef = uint32_t;
@@ -64,6 +74,15 @@ struct XForm {
   XForm Inverse() const;
   friend bool operator==(const XForm&, const XForm&) = default;
 };
+
+// A double as a 32-bit integer: rounded to nearest, saturated at the
+// int32 range, NaN as 0 (hostile metafiles produce any of these).
+inline int32_t SaturateInt(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v < 0 ? v - 0.5 : v + 0.5);
+}
 
 // CombineTransform: the result applies `first`, then `second`.
 XForm CombineTransform(const XForm& first, const XForm& second);

@@ -507,8 +507,8 @@ EnhMetaFile SetWinMetaFileBits(std::span<const uint8_t> data,
   // The picture is drawn anisotropically into its frame on the 96-dpi
   // reference device, as a METAFILEPICT of MM_ANISOTROPIC asks.
   Rect src = placeable ? box : window;
-  int32_t devW = int32_t(std::lround(frame.Width() * 96 / 2540.0));
-  int32_t devH = int32_t(std::lround(frame.Height() * 96 / 2540.0));
+  int32_t devW = SaturateInt(frame.Width() * 96.0 / 2540.0);
+  int32_t devH = SaturateInt(frame.Height() * 96.0 / 2540.0);
   w.Simple(EMR_SETMAPMODE, {MM_ANISOTROPIC});
   if (src.Width() && src.Height()) {
     w.Simple(EMR_SETWINDOWORGEX, {src.left, src.top});
