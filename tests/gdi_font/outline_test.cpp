@@ -151,6 +151,52 @@ TEST(GlyphOutlineTest, ScaleMatrixScalesTheOutline) {
   EXPECT_EQ(two->metrics.gmCellIncX, 2 * one->metrics.gmCellIncX);
 }
 
+TEST(GlyphOutlineTest, BezierFormTracesTheSameCurves) {
+  PhysicalFont font = MakeFont(u"Arial", -1024);
+  std::optional<GlyphOutline> native = font.GetGlyphOutline(u'S', GGO_NATIVE, Mat2{});
+  std::optional<GlyphOutline> bezier = font.GetGlyphOutline(u'S', GGO_BEZIER, Mat2{});
+  ASSERT_TRUE(native && bezier);
+  EXPECT_EQ(bezier->metrics, native->metrics);
+  ASSERT_EQ(bezier->polygons.size(), native->polygons.size());
+  for (size_t k = 0; k < native->polygons.size(); ++k) {
+    const TtPolygon& n = native->polygons[k];
+    const TtPolygon& b = bezier->polygons[k];
+    EXPECT_EQ(b.pfxStart, n.pfxStart);
+    ASSERT_EQ(b.curves.size(), n.curves.size());
+    PointFx from = n.pfxStart;
+    for (size_t i = 0; i < n.curves.size(); ++i) {
+      const TtPolyCurve& nc = n.curves[i];
+      const TtPolyCurve& bc = b.curves[i];
+      if (nc.wType == TT_PRIM_LINE) {
+        EXPECT_EQ(bc, nc);
+        from = nc.apfx.back();
+        continue;
+      }
+      ASSERT_EQ(bc.wType, TT_PRIM_CSPLINE);
+      ASSERT_EQ(bc.apfx.size(), 3 * (nc.apfx.size() - 1));
+      EXPECT_EQ(bc.apfx.back(), nc.apfx.back());
+      // Each cubic piece passes through its quadratic's midpoint.
+      double x0 = from.x.ToDouble(), y0 = from.y.ToDouble();
+      for (size_t s = 0; s + 1 < nc.apfx.size(); ++s) {
+        double cx = nc.apfx[s].x.ToDouble(), cy = nc.apfx[s].y.ToDouble();
+        double ex = bc.apfx[3 * s + 2].x.ToDouble(), ey = bc.apfx[3 * s + 2].y.ToDouble();
+        double qx = 0.25 * x0 + 0.5 * cx + 0.25 * ex, qy = 0.25 * y0 + 0.5 * cy + 0.25 * ey;
+        double bx = 0.125 * (x0 + ex) + 0.375 * (bc.apfx[3 * s].x.ToDouble() +
+                                                 bc.apfx[3 * s + 1].x.ToDouble());
+        double by = 0.125 * (y0 + ey) + 0.375 * (bc.apfx[3 * s].y.ToDouble() +
+                                                 bc.apfx[3 * s + 1].y.ToDouble());
+        EXPECT_NEAR(bx, qx, 1e-3);
+        EXPECT_NEAR(by, qy, 1e-3);
+        x0 = ex;
+        y0 = ey;
+      }
+      from = nc.apfx.back();
+    }
+  }
+  // The Bezier buffer reads back like a native one.
+  EXPECT_EQ(GlyphOutline::ParseNativeBuffer(bezier->ToNativeBuffer()), bezier->polygons);
+}
+
 TEST(GlyphOutlineTest, UnsupportedRequestsFailLikeGdi) {
   PhysicalFont font = MakeFont(u"Arial", -16);
   EXPECT_FALSE(font.GetGlyphOutline(u'A', GGO_BITMAP, Mat2{}).has_value());

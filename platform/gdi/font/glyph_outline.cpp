@@ -89,6 +89,47 @@ std::vector<uint8_t> GlyphOutline::ToNativeBuffer() const {
   return out;
 }
 
+std::vector<TtPolygon> GlyphOutline::ToBezier(const std::vector<TtPolygon>& native) {
+  std::vector<TtPolygon> out;
+  out.reserve(native.size());
+  for (const TtPolygon& p : native) {
+    TtPolygon q;
+    q.pfxStart = p.pfxStart;
+    PointFx current = p.pfxStart;
+    for (const TtPolyCurve& c : p.curves) {
+      if (c.wType != TT_PRIM_QSPLINE || c.apfx.size() < 2) {
+        // A spline of one point is a straight segment to it.
+        q.curves.push_back(c.wType == TT_PRIM_QSPLINE ? TtPolyCurve{TT_PRIM_LINE, c.apfx} : c);
+        if (!c.apfx.empty()) current = c.apfx.back();
+        continue;
+      }
+      TtPolyCurve cubic{TT_PRIM_CSPLINE, {}};
+      auto mid = [](const PointFx& a, const PointFx& b) {
+        return PointFx{Fixed{int32_t((int64_t(a.x.value) + b.x.value) / 2)},
+                       Fixed{int32_t((int64_t(a.y.value) + b.y.value) / 2)}};
+      };
+      // Cubic controls at two thirds of the way from each end to the
+      // quadratic control.
+      auto third = [](const PointFx& end, const PointFx& control) {
+        return PointFx{
+            Fixed{int32_t(end.x.value + (2 * (int64_t(control.x.value) - end.x.value)) / 3)},
+            Fixed{int32_t(end.y.value + (2 * (int64_t(control.y.value) - end.y.value)) / 3)}};
+      };
+      for (size_t i = 0; i + 1 < c.apfx.size(); ++i) {
+        const PointFx& control = c.apfx[i];
+        PointFx end = i + 2 < c.apfx.size() ? mid(control, c.apfx[i + 1]) : c.apfx.back();
+        cubic.apfx.push_back(third(current, control));
+        cubic.apfx.push_back(third(end, control));
+        cubic.apfx.push_back(end);
+        current = end;
+      }
+      q.curves.push_back(std::move(cubic));
+    }
+    out.push_back(std::move(q));
+  }
+  return out;
+}
+
 std::vector<TtPolygon> GlyphOutline::ParseNativeBuffer(std::span<const uint8_t> bytes) {
   std::vector<TtPolygon> polygons;
   size_t offset = 0;

@@ -44,7 +44,12 @@ struct GlyphOutline {
   uint32_t NativeBufferSize() const;
   std::vector<uint8_t> ToNativeBuffer() const;
 
-  // Reads a GGO_NATIVE buffer. Every read is bounds-checked: a polygon whose
+  // The same contours as cubic Beziers (GGO_BEZIER form): each
+  // TT_PRIM_QSPLINE record becomes a TT_PRIM_CSPLINE record holding, per
+  // quadratic segment, its two cubic control points and its end point.
+  static std::vector<TtPolygon> ToBezier(const std::vector<TtPolygon>& native);
+
+  // Reads a GGO_NATIVE or GGO_BEZIER buffer. Every read is bounds-checked: a polygon whose
   // cb overruns the buffer or is too small for its header, a curve whose
   // points overrun its polygon, or an unknown record type throws EFontError.
   static std::vector<TtPolygon> ParseNativeBuffer(

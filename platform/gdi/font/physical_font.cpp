@@ -297,7 +297,7 @@ std::optional<GlyphOutline> PhysicalFont::GetGlyphOutline(uint32_t code, uint32_
                                                   const Mat2& matrix) const {
   const bool byIndex = (format & GGO_GLYPH_INDEX) != 0;
   const uint32_t kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
-  if (kind != GGO_METRICS && kind != GGO_NATIVE) return std::nullopt;
+  if (kind != GGO_METRICS && kind != GGO_NATIVE && kind != GGO_BEZIER) return std::nullopt;
   FT_Face face = face_->ft();
   uint32_t glyph = byIndex ? code : GlyphIndexOf(code);
   if (glyph >= uint32_t(face->num_glyphs)) return std::nullopt;
@@ -328,6 +328,7 @@ std::optional<GlyphOutline> PhysicalFont::GetGlyphOutline(uint32_t code, uint32_
   gm.gmCellIncX = int16_t(std::clamp(Round(advance * m11), -32768, 32767));
   gm.gmCellIncY = int16_t(std::clamp(Round(advance * m12), -32768, 32767));
   if (kind == GGO_NATIVE) result.polygons = std::move(built.polygons);
+  if (kind == GGO_BEZIER) result.polygons = GlyphOutline::ToBezier(built.polygons);
   return result;
 }
 

@@ -77,11 +77,13 @@ class PhysicalFont {
                                          uint32_t flags) const;
 
   // GetGlyphOutlineW. `code` is a character (UTF-32 value), or a glyph index
-  // with GGO_GLYPH_INDEX in `format`. Supported formats: GGO_METRICS and
-  // GGO_NATIVE (GGO_UNHINTED is accepted and changes nothing: outlines are
-  // never hinted). The outline is in device units at the font's size, y up,
-  // origin at the glyph origin on the baseline, transformed by `matrix`.
-  // Cubic outlines (CFF) come back converted to quadratic splines. Returns
+  // with GGO_GLYPH_INDEX in `format`. Supported formats: GGO_METRICS,
+  // GGO_NATIVE and GGO_BEZIER (GGO_UNHINTED is accepted and changes nothing:
+  // outlines are never hinted). The outline is in device units at the font's
+  // size, y up, origin at the glyph origin on the baseline, transformed by
+  // `matrix`. GGO_NATIVE gives lines and quadratic splines (cubic CFF
+  // outlines converted); GGO_BEZIER gives lines and TT_PRIM_CSPLINE records
+  // of cubic Bezier segments (two controls and an end point each). Returns
   // nullopt where GDI returns GDI_ERROR (unknown format, bad glyph index).
   std::optional<GlyphOutline> GetGlyphOutline(uint32_t code, uint32_t format,
                                               const Mat2& matrix) const;
