@@ -8,6 +8,7 @@
 
 #include "byte_reader.h"
 #include "emf.h"
+#include "platform/gdi/font/codepage.h"
 
 namespace sw::gdi {
 
@@ -97,7 +98,7 @@ void TextOut(DeviceContext& dc, ByteReader& r, const ByteReader& rec, bool wide)
   std::u16string text;
   auto s = rec.Slice(offString, size_t(nChars) * (wide ? 2 : 1));
   for (uint32_t i = 0; i < nChars; ++i)
-    text += wide ? char16_t(s[2 * i] | s[2 * i + 1] << 8) : char16_t(s[i]);
+    text += wide ? char16_t(s[2 * i] | s[2 * i + 1] << 8) : Cp1252ToUnicode(s[i]);
   std::vector<int32_t> dx;
   if (offDx) {
     size_t n = size_t(nChars) * ((options & ETO_PDY) ? 2 : 1);
@@ -320,25 +321,8 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
       }
       case EMR_EXTCREATEFONTINDIRECTW: {
         uint32_t i = r.U32();
-        LogFont lf;
-        lf.height = r.I32();
-        lf.width = r.I32();
-        lf.escapement = r.I32();
-        lf.orientation = r.I32();
-        lf.weight = r.I32();
-        lf.italic = r.U8();
-        lf.underline = r.U8();
-        lf.strikeOut = r.U8();
-        lf.charSet = r.U8();
-        lf.outPrecision = r.U8();
-        lf.clipPrecision = r.U8();
-        lf.quality = r.U8();
-        lf.pitchAndFamily = r.U8();
-        for (int k = 0; k < 32; ++k) {
-          char16_t c = char16_t(r.U16());
-          if (!c) break;
-          lf.faceName += c;
-        }
+        if (r.Remaining() < LogFont::kLogFontWSize) return false;
+        LogFont lf = LogFont::FromLogFontW(r.Bytes(std::min<size_t>(r.Remaining(), LogFont::kLogFontWSize)));
         return pc.handles.Set(i, CreateFontIndirect(lf));
       }
       case EMR_CREATEPALETTE: {
@@ -637,6 +621,8 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         return false;
     }
   } catch (const EGdiError&) {
+    return false;
+  } catch (const EFontError&) {
     return false;
   }
 }

@@ -158,11 +158,7 @@ HGDIOBJ EnhMetaFileDC::SelectObject(const HGDIOBJ& obj) {
         const LogFont& lf = static_cast<const Font&>(*obj).Log();
         ByteWriter& b = w_.Begin(EMR_EXTCREATEFONTINDIRECTW);
         b.U32(slot);
-        for (int32_t v : {lf.height, lf.width, lf.escapement, lf.orientation, lf.weight}) b.I32(v);
-        for (uint8_t v : {lf.italic, lf.underline, lf.strikeOut, lf.charSet, lf.outPrecision,
-                          lf.clipPrecision, lf.quality, lf.pitchAndFamily})
-          b.U8(v);
-        for (size_t k = 0; k < 32; ++k) b.U16(k < lf.faceName.size() && k < 31 ? lf.faceName[k] : 0);
+        b.Bytes(lf.ToLogFontW());
         w_.End();
         ++records_;
         break;
@@ -275,7 +271,7 @@ bool EnhMetaFileDC::FillRect(const Rect& r, const HBRUSH& brush) {
 bool EnhMetaFileDC::ExtTextOutW(int32_t x, int32_t y, uint32_t options, const Rect* rect,
                                 std::u16string_view text, std::span<const int32_t> dx) {
   Point pts[1] = {{x, y}};
-  Bounds(pts, std::clamp(SaturateInt(dc_.DeviceLengthY(std::fabs(double(dc_.CurrentFont().Log().height)))),
+  Bounds(pts, std::clamp(SaturateInt(dc_.DeviceLengthY(std::fabs(double(dc_.CurrentFont().Log().lfHeight)))),
                          16, 1 << 20));
   ByteWriter& b = w_.Begin(EMR_EXTTEXTOUTW);
   b.WriteRect({});

@@ -193,9 +193,9 @@ HGDIOBJ GetStockObject(int index) {
       LogFont lf;
       bool fixed = f == OEM_FIXED_FONT || f == ANSI_FIXED_FONT ||
                    f == SYSTEM_FIXED_FONT;
-      lf.height = f == DEFAULT_GUI_FONT ? -11 : 16;
-      lf.weight = f == SYSTEM_FONT ? 700 : 400;
-      lf.faceName = fixed ? u"Courier New" : u"Arial";
+      lf.lfHeight = f == DEFAULT_GUI_FONT ? -11 : 16;
+      lf.lfWeight = f == SYSTEM_FONT ? 700 : 400;
+      lf.lfFaceName = fixed ? u"Courier New" : u"Arial";
       s[f] = CreateFontIndirect(lf);
     }
     s[DEFAULT_PALETTE] = std::make_shared<Palette>(std::vector<RgbQuad>{

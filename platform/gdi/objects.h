@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dib.h"
+#include "platform/gdi/font/font_types.h"
 #include "region.h"
 #include "types.h"
 
@@ -76,14 +77,6 @@ class Brush : public GdiObject {
  private:
   LogBrush log_;
   std::unique_ptr<Dib> pattern_;
-};
-
-// LOGFONTW.
-struct LogFont {
-  int32_t height = 0, width = 0, escapement = 0, orientation = 0, weight = 400;
-  uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 1,
-          outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0;
-  std::u16string faceName;
 };
 
 class Font : public GdiObject {

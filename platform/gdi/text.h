@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "path.h"
+#include "platform/gdi/font/physical_font.h"
 #include "types.h"
 
 typedef struct _cairo_scaled_font cairo_scaled_font_t;
@@ -19,7 +20,6 @@ typedef struct _cairo_font_face cairo_font_face_t;
 namespace sw::gdi {
 
 class DeviceContext;
-struct LogFont;
 
 struct PlacedGlyph {
   unsigned long index = 0;
@@ -36,6 +36,7 @@ struct TextLayout {
   double ascent = 0, descent = 0;  // device
   double underlinePos = 0, underlineThickness = 1;  // below baseline
   double strikePos = 0, strikeThickness = 1;        // above baseline
+  double emHeight = 0;  // device pixels per em
   bool underline = false, strikeOut = false;
   PointF nextLogical;  // current position after the run (TA_UPDATECP)
 };
@@ -49,10 +50,18 @@ class TextRenderer {
                     std::span<const int32_t> dx);
   // Glyph outlines of a layout as a device path.
   PathData Outline(const TextLayout& layout);
+  // The font realised at its size in device pixels (what GDI selects into
+  // the device), through the font layer.
+  const PhysicalFont& Realise(const LogFont& deviceFont);
 
  private:
-  cairo_font_face_t* Face(const LogFont& lf);
-  std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces_;
+  cairo_font_face_t* CairoFace(const PhysicalFont& font);
+  struct Realised {
+    LogFont log;
+    PhysicalFont font;
+  };
+  std::vector<Realised> fonts_;  // most recent last
+  std::map<std::pair<const void*, int>, cairo_font_face_t*> faces_;
 };
 
 }  // namespace sw::gdi

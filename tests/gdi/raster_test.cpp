@@ -199,8 +199,8 @@ TEST(Blits, StretchCopyMirrorAndMaskPair) {
 TEST(Text, DrawsInTextColourAndMovesCurrentPosition) {
   Canvas c(120, 40);
   LogFont lf;
-  lf.height = -24;
-  lf.faceName = u"Liberation Sans";
+  lf.lfHeight = -24;
+  lf.lfFaceName = u"Liberation Sans";
   c.dc->SelectObject(CreateFontIndirect(lf));
   c.dc->SetTextColor(kBlue);
   c.dc->SetBkMode(TRANSPARENT);
