@@ -1,0 +1,68 @@
+// "slidewright compile": the printed listing, the error report and the
+// refusal to generate code.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+#ifdef SW_TOOL_PATH
+
+struct RunResult {
+  int status;
+  std::string out;
+};
+
+// Runs the program with `args`, capturing standard output and error.
+RunResult RunTool(const std::string& args) {
+  std::string command = std::string(SW_TOOL_PATH) + " " + args + " 2>&1";
+  RunResult result{-1, ""};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(CompileCommandTest, ParseOnlyPrintsTheListing) {
+  RunResult r = RunTool("compile --parse-only --classpath " +
+                    swtest::Fixture("classpath") + " " +
+                    swtest::Fixture("scripts/uses_classes.as"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, swtest::ReadText(swtest::Fixture("golden/uses_classes.tree")));
+}
+
+TEST(CompileCommandTest, IncludesFromTheScriptFolder) {
+  RunResult r = RunTool("compile --parse-only -I " + swtest::Fixture("include/parts") +
+                    " " + swtest::Fixture("include/main.as"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "program\n  (= a 1)\n  (= first 1)\n  (= second 2)\n"
+            "  (= afterSecond 3)\n  (= b 2)\n");
+}
+
+TEST(CompileCommandTest, ErrorsAreReportedWithStatusOne) {
+  swtest::TempDir dir;
+  auto file = dir.Write("bad.as", "x = 1;\ny = (;\n");
+  RunResult r = RunTool("compile --parse-only " + file.string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Parse Error in line: 2 pos: 7\n");
+}
+
+TEST(CompileCommandTest, CodeGenerationIsNotAvailableYet) {
+  RunResult r = RunTool("compile " + swtest::Fixture("scripts/button.as") + " -o /dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("code generation is not available"), std::string::npos);
+}
+
+#endif
+
+}  // namespace
