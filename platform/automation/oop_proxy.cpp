@@ -34,7 +34,6 @@ namespace {
 // Private interface id through which a proxy recognises its own kind.
 constexpr IID IID_LocalServerProxy = MakeGuid("{6C1D3E0A-52B4-4F0B-9A57-1E2C3D4B5A60}");
 
-
 int TimeoutMs() {
   if (const char* text = std::getenv("SLIDEWRIGHT_OOP_TIMEOUT_MS")) {
     char* end = nullptr;
@@ -191,8 +190,10 @@ void TServerConnection::WriteAll(const std::string& data) {
 
 std::string TServerConnection::ReadLine() {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs());
+  size_t scanned = 0;  // the part of buffer_ known to hold no newline
   while (true) {
-    size_t end = buffer_.find('\n');
+    size_t end = buffer_.find('\n', scanned);
+    scanned = buffer_.size();
     if (end != std::string::npos) {
       std::string line = buffer_.substr(0, end);
       buffer_.erase(0, end + 1);

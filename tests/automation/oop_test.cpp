@@ -55,6 +55,11 @@ TEST_F(OutOfProcess, ValuesRoundTrip) {
                             Variant(TByteArray{1, {0x43, 0x57, 0x53, 0x08, 0x00}}),
                             Variant(TByteArray{0, {}})};
   for (const Variant& v : values) EXPECT_EQ(calc.Call("Echo", {v}), v) << VarTypeName(v.Type());
+
+  // A large array crosses in many reads and writes.
+  TByteArray big{1, std::vector<uint8_t>(512u << 10)};
+  for (size_t i = 0; i < big.data.size(); ++i) big.data[i] = static_cast<uint8_t>(i * 7);
+  EXPECT_EQ(calc.Call("Echo", {Variant(big)}), Variant(big));
 }
 
 TEST_F(OutOfProcess, ServerObjectsTravelBothWays) {
