@@ -201,6 +201,34 @@ TEST_F(SlidewrightClient, RegistrationKeysAndUnregistration) {
   EXPECT_EQ(GetActiveObject("Slidewright.Presentation", &object), MK_E_UNAVAILABLE);
 }
 
+TEST_F(SlidewrightClient, EntryPointsAndUnloading) {
+  const TServerLibrary* lib = nullptr;
+  ASSERT_EQ(LoadServerLibrary(SW_SLIDEWRIGHT_LIBRARY, &lib), S_OK);
+  EXPECT_EQ(lib->can_unload_now(), S_OK);
+  {
+    TLateBound presentation = TLateBound::Create("Slidewright.Presentation");
+    TLateBound options(presentation.Get("Options"));
+    EXPECT_EQ(lib->can_unload_now(), S_FALSE) << "objects are alive";
+  }
+  EXPECT_EQ(lib->can_unload_now(), S_OK);
+
+  // The class objects, in the type library's order of coclasses.
+  const char* progids[] = {"Slidewright.Presentation", "Slidewright.PresentationOptions",
+                           "Slidewright.PPTToPresentationAddon"};
+  registry::TRegistry reg;
+  for (const char* progid : progids) {
+    auto text = reg.ReadString(std::string("Software\\Classes\\") + progid + "\\CLSID", "");
+    ASSERT_TRUE(text) << progid;
+    CLSID clsid = *TGUID::Parse(*text);
+    void* raw = nullptr;
+    ASSERT_EQ(lib->get_class_object(&clsid, &IID_IClassFactory, &raw), S_OK) << progid;
+    TComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(raw));
+  }
+  CLSID unknown = MakeGuid("{00000000-0000-0000-0000-000000000001}");
+  void* raw = nullptr;
+  EXPECT_EQ(lib->get_class_object(&unknown, &IID_IClassFactory, &raw), CLASS_E_CLASSNOTAVAILABLE);
+}
+
 TEST_F(SlidewrightClient, NoRunningPresentation) {
   TComPtr<IDispatch> object;
   EXPECT_EQ(GetActiveObject("Slidewright.Presentation", &object), MK_E_UNAVAILABLE);
