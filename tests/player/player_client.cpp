@@ -164,7 +164,10 @@ std::vector<std::string> PlayerRequest::Arguments() const {
   for (const PlayerPoint& c : clicks) a.insert(a.end(), {"--click", Point(c)});
   for (const PlayerKey& k : keys) {
     std::string v = std::to_string(k.time) + ":" + k.key;
-    if (k.hold >= 0) v += ":" + std::to_string(k.hold);
+    if (k.hold >= 0) {
+      v += ':';
+      v += std::to_string(k.hold);
+    }
     a.insert(a.end(), {"--key", v});
   }
   if (untilTrace) a.insert(a.end(), {"--until-trace", *untilTrace});
