@@ -2,8 +2,10 @@
 
 add_compile_options(-Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # GCC 12 reports false positives for std::vector/std::string under -O2/-O3.
-  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>)
+  # GCC 12 reports false positives for std::vector/std::string under -O2/-O3
+  # (for example `"text" + std::string&&` as an overlapping memcpy).
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>
+                      $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
 endif()
 
 if(SW_SANITIZE)
