@@ -120,6 +120,13 @@ TEST(TextExtentTest, AbcRangeMatchesSingleCharacters) {
   EXPECT_EQ(l.abcA, 69);
   EXPECT_EQ(l.abcB, 90u);
   EXPECT_THROW(font.GetCharABCWidths(u'z', u'a'), EFontError);
+
+  // The plain widths are the ABC sums.
+  std::vector<int32_t> widths = font.GetCharWidth32(u'a', u'z');
+  ASSERT_EQ(widths.size(), 26u);
+  for (size_t i = 0; i < 26; ++i) EXPECT_EQ(widths[i], range[i].Advance());
+  EXPECT_EQ(font.GetCharAdvance(u' '), font.GetCharABCWidth(u' ').Advance());
+  EXPECT_THROW(font.GetCharWidth32(0, 0x10000), EFontError);
 }
 
 TEST(TextExtentTest, EightBitTextIsWindows1252) {

@@ -235,6 +235,19 @@ std::vector<Abc> PhysicalFont::GetCharABCWidths(uint32_t first, uint32_t last) c
   return out;
 }
 
+int32_t PhysicalFont::GetCharAdvance(uint32_t code) const {
+  return AdvanceOfGlyph(GlyphIndexOf(code));
+}
+
+std::vector<int32_t> PhysicalFont::GetCharWidth32(uint32_t first, uint32_t last) const {
+  if (last < first || last - first > 0xFFFF)
+    throw EFontError("Bad character range for character widths");
+  std::vector<int32_t> out;
+  out.reserve(last - first + 1);
+  for (uint64_t c = first; c <= last; ++c) out.push_back(GetCharAdvance(uint32_t(c)));
+  return out;
+}
+
 FontSize PhysicalFont::GetTextExtentPoint32(std::string_view text) const {
   const bool symbol = face_->tables().symbolCmap;
   int64_t width = 0;

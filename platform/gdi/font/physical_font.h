@@ -63,6 +63,11 @@ class PhysicalFont {
   std::vector<Abc> GetCharABCWidths(uint32_t first, uint32_t last) const;
   Abc GetCharABCWidth(uint32_t code) const;
 
+  // GetCharWidth32W: advance widths of first..last (at most 65536 codes),
+  // equal to the ABC sums but without reading outlines (cheap per call).
+  std::vector<int32_t> GetCharWidth32(uint32_t first, uint32_t last) const;
+  int32_t GetCharAdvance(uint32_t code) const;
+
   // GetTextExtentPoint32: 8-bit text in Windows-1252 (A) or UTF-16 (W).
   // cx = sum of the characters' advances, cy = tmHeight.
   FontSize GetTextExtentPoint32(std::string_view text) const;
