@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "action_tags.h"
 #include "control_tags.h"
 #include "morph_tags.h"
 #include "remove_object.h"
@@ -38,7 +39,7 @@ constexpr TTagClass kTagClasses[] = {
     {9, "SetBackgroundColor", &Make<TSWFSetBackgroundColor>},
     {10, "DefineFont", nullptr},
     {11, "DefineText", nullptr},
-    {12, "DoAction", nullptr},
+    {12, "DoAction", &Make<TSWFDoAction>},
     {13, "DefineFontInfo", nullptr},
     {14, "DefineSound", nullptr},
     {15, "StartSound", &Make<TSWFStartSound>},
@@ -67,7 +68,7 @@ constexpr TTagClass kTagClasses[] = {
     {56, "ExportAssets", &Make<TSWFExportAssets>},
     {57, "ImportAssets", &Make<TSWFImportAssets>},
     {58, "EnableDebugger", &Make<TSWFEnableDebugger>},
-    {59, "DoInitAction", nullptr},
+    {59, "DoInitAction", &Make<TSWFDoInitAction>},
     {60, "DefineVideoStream", nullptr},
     {61, "VideoFrame", nullptr},
     {62, "DefineFontInfo2", nullptr},
