@@ -332,6 +332,7 @@ function startServer(html, movie) {
     };
     if (url.pathname === '/') return send(200, 'text/html; charset=utf-8', html);
     if (url.pathname === '/movie.swf') return send(200, 'application/x-shockwave-flash', movie);
+    if (url.pathname === '/favicon.ico') return send(204, 'image/x-icon', '');
     const m = /^\/ruffle\/([A-Za-z0-9._-]+)$/.exec(url.pathname);
     if (m && !m[1].startsWith('.')) {
       const file = join(ruffleDir, m[1]);
