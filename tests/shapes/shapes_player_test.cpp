@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "movie/flash_movie.h"
+#include "movie/morph_shape.h"
 #include "movie/shape.h"
 #include "player_client.h"
 #include "swf/swf_object.h"
@@ -14,11 +15,15 @@ using sw::player::PlayerRgba;
 
 constexpr PlayerRgba kWhite{255, 255, 255, 255};
 
-// A PlaceObject2 record (character at a depth, identity matrix).
-void Place(TFlashMovie& movie, uint16_t id, uint16_t depth) {
+// A PlaceObject2 record (character at a depth, identity matrix, and a
+// morph ratio when one is given).
+void Place(TFlashMovie& movie, uint16_t id, uint16_t depth, int ratio = -1) {
   auto tag = std::make_unique<TSWFByteCodeTag>(26);
-  tag->SetDataBytes({0x06, static_cast<uint8_t>(depth), static_cast<uint8_t>(depth >> 8), static_cast<uint8_t>(id),
-                     static_cast<uint8_t>(id >> 8), 0x00});
+  std::vector<uint8_t> body{static_cast<uint8_t>(ratio >= 0 ? 0x16 : 0x06), static_cast<uint8_t>(depth),
+                            static_cast<uint8_t>(depth >> 8), static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
+                            0x00};
+  if (ratio >= 0) body.insert(body.end(), {static_cast<uint8_t>(ratio), static_cast<uint8_t>(ratio >> 8)});
+  tag->SetDataBytes(body);
   movie.AddObject(std::move(tag));
 }
 
@@ -84,8 +89,33 @@ TEST(ShapesInPlayer, FiguresRenderWhereTheyShould) {
   dashed.DashPattern().SetItem(1, 10);
   shapes.push_back(&dashed);
 
+  // Right column: a DefineShape4, a morph shape at its end state and a
+  // filled rectangle with a dashed outline whose gaps are red.
+  TFlashShape& shape4 = movie.AddRectangle(310, 10, 390, 70);
+  shape4.SetSolidColor(0xFF0080FF);  // orange
+  shape4.SetLineStyle(2, 0xFF000000);
+  shape4.UseShape4 = true;
+  shapes.push_back(&shape4);
+  TFlashMorphShape& morph = movie.AddMorphShape();
+  morph.SetStartBound(310, 100, 350, 140);
+  morph.SetEndBound(350, 100, 390, 140);
+  morph.SetSolidColor(0xFFFF0000, 0xFF00C000);  // blue to green
+  morph.StartEdges().MoveTo(310, 100);
+  morph.StartEdges().Rectangle(40, 40);
+  morph.EndEdges().MoveTo(350, 100);
+  morph.EndEdges().Rectangle(40, 40);
+  TFlashShape& framed = movie.AddRectangle(310, 180, 390, 260);
+  framed.SetSolidColor(0xFFFFFF00);  // cyan
+  framed.SetLineStyle(4, 0xFF000000);
+  framed.DashPattern().SetCount(2);
+  framed.DashPattern().SetItem(0, 10);
+  framed.DashPattern().SetItem(1, 10);
+  framed.GapColor().SetRGB(0x0000FF);  // red gaps
+  shapes.push_back(&framed);
+
   uint16_t depth = 1;
   for (TFlashShape* s : shapes) Place(movie, s->CharacterId(), depth++);
+  Place(movie, morph.CharacterId(), depth++, 65535);
   movie.ShowFrame();
   movie.MakeStream();
   const std::string path = sw::player::PlayerOutputPath("shapes/figures.swf");
@@ -119,6 +149,14 @@ TEST(ShapesInPlayer, FiguresRenderWhereTheyShould) {
       {"gap 2", 45, 280, kWhite, 0},
       {"dash 9", 175, 280, {0, 0, 0, 255}, 40},
       {"gap 9", 185, 280, kWhite, 0},
+      {"shape4 inside", 350, 40, {255, 128, 0, 255}, 0},
+      {"shape4 outline", 310, 40, {0, 0, 0, 255}, 60},
+      {"morph end state", 370, 120, {0, 192, 0, 255}, 4},
+      {"morph start place is empty", 320, 120, kWhite, 0},
+      {"framed fill", 350, 220, {0, 255, 255, 255}, 0},
+      {"framed dash", 315, 180, {0, 0, 0, 255}, 40},
+      {"framed red gap", 325, 180, {255, 0, 0, 255}, 40},
+      {"framed next dash", 335, 180, {0, 0, 0, 255}, 40},
   };
   sw::player::PlayerRequest req;
   req.movie = path;
