@@ -234,6 +234,28 @@ INSTANTIATE_TEST_SUITE_P(
                       InputCase{"two_clicks", {}, {{300, 10, 10}, {600, 90, 40}}, {"clicked", "clicked"}}),
     [](const auto& info) { return info.param.name; });
 
+// A Key listener traces the code of every key that goes down:
+//   var l = new Object();
+//   l.onKeyDown = function () { trace("key " + Key.getCode()); };
+//   Key.addListener(l);
+TEST(PlayerKeys, KeyListenerSeesEachKeyOnce) {
+  const Bytes onKeyDown = Cat({PushString("key "), PushInts({0}), PushString("Key"), kGetVariable,
+                               PushString("getCode"), kCallMethod, kAdd2, Bytes{0x26}});
+  const Bytes script = Cat({PushString("l"), PushInts({0}), PushString("Object"), kNewObject, kSetVariable,
+                            PushString("l"), kGetVariable, PushString("onKeyDown"), Function(onKeyDown), kSetMember,
+                            PushString("l"), kGetVariable, PushInts({1}), PushString("Key"), kGetVariable,
+                            PushString("addListener"), kCallMethod, kPop, Stop()});
+  const Bytes movie = Movie(Cat({SetBackgroundColor(0x33, 0x66, 0x99), DoAction(script), ShowFrame()}), 1, true);
+  PlayerRequest req;
+  req.keys = {{200, "ArrowRight"}, {600, "Space"}, {1000, "a"}, {1400, "Enter"}, {1800, "ArrowLeft", 400}};
+  req.time = 2400;
+  const PlayerReport rep = Play("key_listener", movie, req);
+  ASSERT_TRUE(rep.Played()) << rep.Summary();
+  EXPECT_EQ(rep.traces, (std::vector<std::string>{"key 39", "key 32", "key 65", "key 13", "key 37"}));
+  ASSERT_EQ(rep.traceLog.size(), 5u);
+  EXPECT_NEAR(rep.traceLog[0].time, 200, 32) << "a listener hears the key when it goes down";
+}
+
 // ---------------------------------------------------------------------------
 
 TEST(PlayerHost, FsCommandReachesThePage) {

@@ -123,6 +123,13 @@ Bytes If(const Bytes& then) {
   return Cat({Not(), Action(0x9d, offset), then});
 }
 
+Bytes Function(const Bytes& body) {
+  Bytes header{0x00};      // no name: the function is pushed
+  U16(header, 0);          // no parameters
+  U16(header, static_cast<unsigned>(body.size()));
+  return Cat({Action(0x9b, header), body});
+}
+
 Bytes JumpToSelf() { return Action(0x99, {0xfb, 0xff}); }  // -5: back to this action
 
 Bytes KeyIsDown(int code) {

@@ -34,6 +34,11 @@ Bytes GoToLabel(const std::string& label);  // to the labelled frame, keeps the 
 Bytes Not();
 Bytes Stop();
 Bytes JumpToSelf();                    // a loop that never ends
+// An anonymous function (ActionDefineFunction) without parameters.
+Bytes Function(const Bytes& body);
+// Single-byte actions.
+inline const Bytes kGetVariable{0x1c}, kSetVariable{0x1d}, kSetMember{0x4f}, kNewObject{0x40},
+    kCallMethod{0x52}, kAdd2{0x47}, kPop{0x17};
 // _root's Key.isDown(code)
 Bytes KeyIsDown(int code);
 
