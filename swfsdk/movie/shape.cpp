@@ -264,6 +264,10 @@ class TDashWalker {
     double t = 0, x0 = 0, y0 = 0;
     while (t < 1) {
       double s = static_cast<double>(NextPiece());
+      if (s <= 0) {  // a zero entry of the pattern only switches dash and gap
+        drawing_ = !drawing_;
+        continue;
+      }
       double t1, x1, y1;
       double toEnd = std::hypot(ex - x0, ey - y0);
       if (toEnd <= s) {
@@ -274,7 +278,7 @@ class TDashWalker {
         carry_ = Round(s - toEnd);
       } else {
         double dt = firstPiece_ ? 0.02 : lastStep_;
-        auto clampStep = [&] { dt = std::clamp(dt, 1e-4, 1 - t); };
+        auto clampStep = [&] { dt = std::clamp(dt, std::min(1e-4, 1 - t), 1 - t); };
         clampStep();
         x1 = bx(t + dt);
         y1 = by(t + dt);

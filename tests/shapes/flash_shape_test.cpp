@@ -366,3 +366,36 @@ TEST(FlashMorphShape, WritesBothStatesAndReadsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sw;
+
+// Patterns that cannot make dashes: the outline stays solid, or, with dashes
+// of length 0, nothing but moves is drawn; the walk always ends.
+TEST(FlashShape, DegenerateDashPatterns) {
+  struct Row {
+    std::vector<uint8_t> pattern;
+    bool solid;
+  };
+  for (const Row& r : {Row{{}, true}, Row{{0, 0}, true}, Row{{0, 10}, false}}) {
+    for (bool ellipse : {false, true}) {
+      TFlashMovie movie(0, 0, 400, 300, 12, true);
+      TFlashShape& shape = ellipse ? movie.AddEllipse(0, 0, 100, 50) : movie.AddRectangle(0, 0, 100, 50);
+      shape.SetLineStyle(1, 0xFF000000);
+      shape.DashPattern().SetCount(static_cast<int>(r.pattern.size()));
+      for (size_t i = 0; i < r.pattern.size(); ++i) shape.DashPattern().SetItem(static_cast<int>(i), r.pattern[i]);
+      auto tag = shape.MakeTag();
+      if (r.solid) {
+        EXPECT_EQ(tag->ShapeRecords, shape.ShapeRecords());
+        continue;
+      }
+      for (const auto& rec : tag->ShapeRecords) {
+        EXPECT_TRUE(rec->RecordType == kShapeRecordStyleChange || rec->RecordType == kShapeRecordEnd)
+            << rec->DescribeText();
+      }
+    }
+  }
+}
+
+}  // namespace
