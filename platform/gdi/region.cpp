@@ -30,42 +30,49 @@ std::vector<std::pair<int32_t, int32_t>> MergeSpans(
   return out;
 }
 
-// Splits rectangles into bands at every distinct y edge.
+// Splits rectangles into bands at every distinct y edge, sweeping down the
+// rectangles sorted by their tops (linear in the output for banded input).
 std::vector<Band> ToBands(const std::vector<Rect>& a,
                           const std::vector<int32_t>& ys) {
+  std::vector<const Rect*> byTop;
+  byTop.reserve(a.size());
+  for (auto& r : a) byTop.push_back(&r);
+  std::sort(byTop.begin(), byTop.end(),
+            [](const Rect* l, const Rect* r) { return l->top < r->top; });
   std::vector<Band> bands;
+  std::vector<const Rect*> active;
+  size_t next = 0;
   for (size_t i = 0; i + 1 < ys.size(); ++i) {
     Band b{ys[i], ys[i + 1], {}};
-    for (auto& r : a)
-      if (r.top <= b.y0 && r.bottom >= b.y1) b.spans.push_back({r.left, r.right});
+    while (next < byTop.size() && byTop[next]->top <= b.y0) active.push_back(byTop[next++]);
+    std::erase_if(active, [&](const Rect* r) { return r->bottom <= b.y0; });
+    for (const Rect* r : active)
+      if (r->bottom >= b.y1) b.spans.push_back({r->left, r->right});
     b.spans = MergeSpans(std::move(b.spans));
     bands.push_back(std::move(b));
   }
   return bands;
 }
 
+// Combines two sorted, disjoint span lists by walking their edges.
 std::vector<std::pair<int32_t, int32_t>> CombineSpans(
     const std::vector<std::pair<int32_t, int32_t>>& a,
     const std::vector<std::pair<int32_t, int32_t>>& b, int mode) {
-  std::vector<int32_t> xs;
-  for (auto& s : a) xs.insert(xs.end(), {s.first, s.second});
-  for (auto& s : b) xs.insert(xs.end(), {s.first, s.second});
-  std::sort(xs.begin(), xs.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  auto inside = [](const std::vector<std::pair<int32_t, int32_t>>& s,
-                   int32_t x) {
-    for (auto& p : s)
-      if (x >= p.first && x < p.second) return true;
-    return false;
-  };
+  std::vector<std::pair<int32_t, int>> edges;  // x, which list
+  for (auto& s : a) edges.insert(edges.end(), {{s.first, 0}, {s.second, 0}});
+  for (auto& s : b) edges.insert(edges.end(), {{s.first, 1}, {s.second, 1}});
+  std::sort(edges.begin(), edges.end());
   std::vector<std::pair<int32_t, int32_t>> out;
-  for (size_t i = 0; i + 1 < xs.size(); ++i) {
-    bool ia = inside(a, xs[i]), ib = inside(b, xs[i]);
+  bool ia = false, ib = false;
+  for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    bool& flag = edges[i].second ? ib : ia;
+    flag = !flag;
+    if (edges[i + 1].first == edges[i].first) continue;
     bool in = mode == RGN_AND   ? (ia && ib)
               : mode == RGN_OR  ? (ia || ib)
               : mode == RGN_XOR ? (ia != ib)
                                 : (ia && !ib);
-    if (in) out.push_back({xs[i], xs[i + 1]});
+    if (in) out.push_back({edges[i].first, edges[i + 1].first});
   }
   return MergeSpans(std::move(out));
 }
