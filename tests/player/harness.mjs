@@ -536,7 +536,8 @@ async function run(opts, report, res) {
         const r = canvas.getBoundingClientRect();
         const init = {
           bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse',
-          isPrimary: true, clientX: r.left + x, clientY: r.top + y, button: 0,
+          isPrimary: true, clientX: r.left + x, clientY: r.top + y,
+          button: kind === 'pointermove' ? -1 : 0,  // -1: no button changed
           buttons: kind === 'pointerdown' ? 1 : 0,
         };
         canvas.dispatchEvent(new PointerEvent(kind, init));
