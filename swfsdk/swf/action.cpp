@@ -1063,7 +1063,7 @@ void InsertBranchMarkers(TSWFActionList& list) {
 void ReadActionList(TBitsEngine& be, TSWFActionList& list, int64_t maxBytes) {
   TStream& in = be.Stream();
   int64_t start = in.Position();
-  int64_t limit = std::min(in.Size(), maxBytes < 0 ? in.Size() : start + maxBytes);
+  int64_t limit = std::min(in.Size(), start + std::max<int64_t>(maxBytes, 0));
   while (in.Position() < limit) {
     uint8_t code = 0;
     if (in.Read(&code, 1) != 1) break;

@@ -82,4 +82,27 @@ void TSWFStartSound::Describe(TTagDescriber& d) const {
   SoundInfo.Describe(d);
 }
 
+void TSWFStartSound2::Assign(const TBasedSWFObject& source) {
+  TSWFObject::Assign(source);
+  if (auto* s = dynamic_cast<const TSWFStartSound2*>(&source)) {
+    SoundClassName = s->SoundClassName;
+    SoundInfo = s->SoundInfo;
+  }
+}
+
+void TSWFStartSound2::ReadFromStream(TBitsEngine& be) {
+  SoundClassName = be.ReadString();
+  SoundInfo.Read(be);
+}
+
+void TSWFStartSound2::WriteTagBody(TBitsEngine& be) {
+  be.WriteString(SoundClassName);
+  SoundInfo.Write(be);
+}
+
+void TSWFStartSound2::Describe(TTagDescriber& d) const {
+  d.Field("soundClassName", SoundClassName);
+  SoundInfo.Describe(d);
+}
+
 }  // namespace sw

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "swf_object.h"
@@ -28,9 +29,10 @@ class TSWFSoundInfo {
   uint32_t InPoint() const { return inPoint_; }
   uint32_t OutPoint() const { return outPoint_; }
   uint16_t LoopCount() const { return loopCount_; }
-  void SetInPoint(uint32_t v) { inPoint_ = v; hasInPoint_ = true; }
-  void SetOutPoint(uint32_t v) { outPoint_ = v; hasOutPoint_ = true; }
-  void SetLoopCount(uint16_t v) { loopCount_ = v; hasLoops_ = true; }
+  // Each setter sets its has-flag to whether the value is not 0.
+  void SetInPoint(uint32_t v) { inPoint_ = v; hasInPoint_ = v != 0; }
+  void SetOutPoint(uint32_t v) { outPoint_ = v; hasOutPoint_ = v != 0; }
+  void SetLoopCount(uint16_t v) { loopCount_ = v; hasLoops_ = v != 0; }
   // At most 255 points are written (the count is one byte).
   std::vector<TSWFSoundEnvelope> Envelope;
 
@@ -55,6 +57,20 @@ class TSWFStartSound : public TSWFObject {
   void Describe(TTagDescriber& d) const override;
 
   uint16_t SoundId = 0;
+  TSWFSoundInfo SoundInfo;
+};
+
+// StartSound2 (89): the sound named by its class instead of an id.
+class TSWFStartSound2 : public TSWFObject {
+ public:
+  TSWFStartSound2() : TSWFObject(89) {}
+  void Assign(const TBasedSWFObject& source) override;
+  uint8_t MinVersion() const override { return 9; }
+  void ReadFromStream(TBitsEngine& be) override;
+  void WriteTagBody(TBitsEngine& be) override;
+  void Describe(TTagDescriber& d) const override;
+
+  std::string SoundClassName;
   TSWFSoundInfo SoundInfo;
 };
 

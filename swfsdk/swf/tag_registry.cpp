@@ -3,10 +3,13 @@
 #include <array>
 
 #include "action_tags.h"
+#include "button.h"
 #include "control_tags.h"
 #include "morph_tags.h"
+#include "place_object.h"
 #include "remove_object.h"
 #include "shape_tags.h"
+#include "sprite.h"
 #include "start_sound.h"
 
 namespace sw {
@@ -31,10 +34,10 @@ constexpr TTagClass kTagClasses[] = {
     {0, "End", &Make<TSWFEnd>},
     {1, "ShowFrame", &Make<TSWFShowFrame>},
     {2, "DefineShape", &Make<TSWFDefineShape>},
-    {4, "PlaceObject", nullptr},
+    {4, "PlaceObject", &Make<TSWFPlaceObject>},
     {5, "RemoveObject", &Make<TSWFRemoveObject>},
     {6, "DefineBits", nullptr},
-    {7, "DefineButton", nullptr},
+    {7, "DefineButton", &Make<TSWFDefineButton>},
     {8, "JPEGTables", nullptr},
     {9, "SetBackgroundColor", &Make<TSWFSetBackgroundColor>},
     {10, "DefineFont", nullptr},
@@ -43,23 +46,23 @@ constexpr TTagClass kTagClasses[] = {
     {13, "DefineFontInfo", nullptr},
     {14, "DefineSound", nullptr},
     {15, "StartSound", &Make<TSWFStartSound>},
-    {17, "DefineButtonSound", nullptr},
+    {17, "DefineButtonSound", &Make<TSWFDefineButtonSound>},
     {18, "SoundStreamHead", nullptr},
     {19, "SoundStreamBlock", nullptr},
     {20, "DefineBitsLossless", nullptr},
     {21, "DefineBitsJPEG2", nullptr},
     {22, "DefineShape2", &Make<TSWFDefineShape2>},
-    {23, "DefineButtonCxform", nullptr},
+    {23, "DefineButtonCxform", &Make<TSWFDefineButtonCxform>},
     {24, "Protect", &Make<TSWFProtect>},
-    {26, "PlaceObject2", nullptr},
+    {26, "PlaceObject2", &Make<TSWFPlaceObject2>},
     {28, "RemoveObject2", &Make<TSWFRemoveObject2>},
     {32, "DefineShape3", &Make<TSWFDefineShape3>},
     {33, "DefineText2", nullptr},
-    {34, "DefineButton2", nullptr},
+    {34, "DefineButton2", &Make<TSWFDefineButton2>},
     {35, "DefineBitsJPEG3", nullptr},
     {36, "DefineBitsLossless2", nullptr},
     {37, "DefineEditText", nullptr},
-    {39, "DefineSprite", nullptr},
+    {39, "DefineSprite", &Make<TSWFDefineSprite>},
     {41, "ProductInfo", &Make<TSWFProductInfo>},
     {43, "FrameLabel", &Make<TSWFFrameLabel>},
     {45, "SoundStreamHead2", nullptr},
@@ -76,7 +79,7 @@ constexpr TTagClass kTagClasses[] = {
     {65, "ScriptLimits", &Make<TSWFScriptLimits>},
     {66, "SetTabIndex", &Make<TSWFSetTabIndex>},
     {69, "FileAttributes", &Make<TSWFFileAttributes>},
-    {70, "PlaceObject3", nullptr},
+    {70, "PlaceObject3", &Make<TSWFPlaceObject3>},
     {71, "ImportAssets2", &Make<TSWFImportAssets2>},
     {73, "DefineFontAlignZones", nullptr},
     {74, "CSMTextSettings", nullptr},
@@ -90,7 +93,7 @@ constexpr TTagClass kTagClasses[] = {
     {86, "DefineSceneAndFrameLabelData", nullptr},
     {87, "DefineBinaryData", nullptr},
     {88, "DefineFontName", nullptr},
-    {89, "StartSound2", nullptr},
+    {89, "StartSound2", &Make<TSWFStartSound2>},
 };
 static_assert(std::size(kTagClasses) == 63);
 
