@@ -2,9 +2,9 @@
 // must either return polygons that write back to the same bytes or throw
 // EFontError, never read out of bounds; their Bezier form must survive the
 // same round trip.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <span>
 

@@ -9,7 +9,7 @@ namespace sw::gdi::test {
 
 // A font of the calling thread's manager.
 PhysicalFont MakeFont(std::u16string_view face, int32_t height, int32_t weight = FW_NORMAL,
-              bool italic = false);
+                      bool italic = false);
 
 // Whether a family is installed (fontconfig lists at least one face of it).
 bool FamilyInstalled(std::u16string_view family);

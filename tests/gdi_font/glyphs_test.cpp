@@ -50,7 +50,8 @@ TEST(UnicodeRangesTest, CoverLatinAndAreWellFormed) {
   // Basic Latin printable characters form one range from the space on.
   EXPECT_EQ(set.ranges[0].wcLow, u' ');
   EXPECT_GE(set.ranges[0].cGlyphs, 0x7F - 0x20);
-  for (char16_t c : std::u16string(u"Az09\u00E9\u00FF\u0152\u20AC")) EXPECT_TRUE(set.Contains(c)) << int(c);
+  for (char16_t c : std::u16string(u"Az09\u00E9\u00FF\u0152\u20AC"))
+    EXPECT_TRUE(set.Contains(c)) << int(c);
   EXPECT_FALSE(set.Contains(u'\u3042'));
   EXPECT_FALSE(set.Contains(u'\x01'));
   uint32_t total = 0;
@@ -163,14 +164,15 @@ TEST(CodePageTest, Utf8Conversions) {
     std::string utf8;
   };
   for (const Case& c : {Case{u"Arial", "Arial"}, Case{u"Caf\u00E9", "Caf\xC3\xA9"},
-                        Case{u"\u20AC", "\xE2\x82\xAC"},
-                        Case{u"\U0001F600", "\xF0\x9F\x98\x80"}}) {
+                        Case{u"\u20AC", "\xE2\x82\xAC"}, Case{u"\U0001F600", "\xF0\x9F\x98\x80"}}) {
     EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
     EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
   }
   // Unpaired surrogates and stray or cut sequences become U+FFFD.
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
-  EXPECT_EQ(Utf8ToUtf16("a\x80" "b"), u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("a\x80"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD");
 }
 

@@ -74,8 +74,7 @@ TEST(TextMetricTest, ReportsStyleCharsetAndPitch) {
   EXPECT_EQ(arial.tmItalic, 0);
   EXPECT_EQ(arial.tmCharSet, ANSI_CHARSET);
   // Variable pitch (the inverted bit), outline, TrueType, Swiss family.
-  EXPECT_EQ(arial.tmPitchAndFamily,
-            FF_SWISS | TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_TRUETYPE);
+  EXPECT_EQ(arial.tmPitchAndFamily, FF_SWISS | TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_TRUETYPE);
   // Arial's Windows values: first character the space, default character
   // the one before it, break character the space.
   EXPECT_EQ(arial.tmFirstChar, u' ');
@@ -169,8 +168,8 @@ TEST(OutlineTextMetricTest, LiberationSansAtThe1024UnitSize) {
   EXPECT_EQ(otm->otmpStyleName, u"Regular");
   EXPECT_EQ(otm->otmpFaceName, u"Liberation Sans");
 
-  std::optional<OutlineTextMetric> italic = MakeFont(u"Arial", -1024, FW_BOLD, true)
-                                                .GetOutlineTextMetrics();
+  std::optional<OutlineTextMetric> italic =
+      MakeFont(u"Arial", -1024, FW_BOLD, true).GetOutlineTextMetrics();
   EXPECT_LT(italic->otmItalicAngle, 0) << "leans right: clockwise from vertical";
   EXPECT_EQ(italic->otmfsSelection & 0x21u, 0x21u);  // italic and bold
 }

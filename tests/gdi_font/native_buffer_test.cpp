@@ -19,8 +19,7 @@ GlyphOutline Triangle() {
   TtPolygon p;
   p.pfxStart = {Fixed{0}, Fixed{0}};
   p.curves.push_back({TT_PRIM_LINE, {{Fixed{10 << 16}, Fixed{0}}}});
-  p.curves.push_back({TT_PRIM_QSPLINE,
-                      {{Fixed{10 << 16}, Fixed{10 << 16}}, {Fixed{0}, Fixed{0}}}});
+  p.curves.push_back({TT_PRIM_QSPLINE, {{Fixed{10 << 16}, Fixed{10 << 16}}, {Fixed{0}, Fixed{0}}}});
   o.polygons.push_back(p);
   o.polygons.push_back(p);
   return o;
@@ -35,7 +34,7 @@ TEST(NativeBufferTest, RoundTripAndLayout) {
   EXPECT_EQ(b[0], 48);
   EXPECT_EQ(b[4], TT_POLYGON_TYPE);
   EXPECT_EQ(b[16], TT_PRIM_LINE);
-  EXPECT_EQ(b[18], 1);  // cpfx
+  EXPECT_EQ(b[18], 1);   // cpfx
   EXPECT_EQ(b[22], 10);  // x of the line point: FIXED 10.0, integer part at byte 2
   EXPECT_EQ(GlyphOutline::ParseNativeBuffer(b), o.polygons);
   EXPECT_TRUE(GlyphOutline::ParseNativeBuffer({}).empty());

@@ -181,10 +181,10 @@ TEST(GlyphOutlineTest, BezierFormTracesTheSameCurves) {
         double cx = nc.apfx[s].x.ToDouble(), cy = nc.apfx[s].y.ToDouble();
         double ex = bc.apfx[3 * s + 2].x.ToDouble(), ey = bc.apfx[3 * s + 2].y.ToDouble();
         double qx = 0.25 * x0 + 0.5 * cx + 0.25 * ex, qy = 0.25 * y0 + 0.5 * cy + 0.25 * ey;
-        double bx = 0.125 * (x0 + ex) + 0.375 * (bc.apfx[3 * s].x.ToDouble() +
-                                                 bc.apfx[3 * s + 1].x.ToDouble());
-        double by = 0.125 * (y0 + ey) + 0.375 * (bc.apfx[3 * s].y.ToDouble() +
-                                                 bc.apfx[3 * s + 1].y.ToDouble());
+        double bx = 0.125 * (x0 + ex) +
+                    0.375 * (bc.apfx[3 * s].x.ToDouble() + bc.apfx[3 * s + 1].x.ToDouble());
+        double by = 0.125 * (y0 + ey) +
+                    0.375 * (bc.apfx[3 * s].y.ToDouble() + bc.apfx[3 * s + 1].y.ToDouble());
         EXPECT_NEAR(bx, qx, 1e-3);
         EXPECT_NEAR(by, qy, 1e-3);
         x0 = ex;
@@ -229,8 +229,8 @@ TEST(GlyphOutlineTest, CffOutlinesBecomeQuadraticSplines) {
   PhysicalFont font = MakeFont(u"Nimbus Sans", -1024);
   ASSERT_STREQ(FT_Get_Font_Format(font.GetFtFace()), "CFF");
   const double perUnit = 1024.0 / font.GetFtFace()->units_per_EM;
-  for (ContourCase c : {ContourCase{u'O', 2}, ContourCase{u'S', 1}, ContourCase{u'B', 3},
-                        ContourCase{u'l', 1}}) {
+  for (ContourCase c :
+       {ContourCase{u'O', 2}, ContourCase{u'S', 1}, ContourCase{u'B', 3}, ContourCase{u'l', 1}}) {
     std::optional<GlyphOutline> o = font.GetGlyphOutline(c.ch, GGO_NATIVE, BuilderMatrix());
     ASSERT_TRUE(o.has_value());
     EXPECT_EQ(o->polygons.size(), c.contours) << char(c.ch);
@@ -289,8 +289,10 @@ TEST(GlyphOutlineTest, CffSplinesStayOnTheCubicCurve) {
     auto* c = static_cast<Ctx*>(u);
     for (int i = 0; i <= 2000; ++i) {
       double t = i / 2000.0, v = 1 - t;
-      double x = v * v * v * c->x + 3 * v * v * t * c1->x + 3 * v * t * t * c2->x + t * t * t * to->x;
-      double y = v * v * v * c->y + 3 * v * v * t * c1->y + 3 * v * t * t * c2->y + t * t * t * to->y;
+      double x =
+          v * v * v * c->x + 3 * v * v * t * c1->x + 3 * v * t * t * c2->x + t * t * t * to->x;
+      double y =
+          v * v * v * c->y + 3 * v * v * t * c1->y + 3 * v * t * t * c2->y + t * t * t * to->y;
       c->out->push_back({x * c->s, y * c->s});
     }
     c->x = to->x;

@@ -26,12 +26,12 @@ void Describe(sw::gdi::FontManager& manager, const std::string& name, int32_t he
               font.SyntheticBold() ? " +synthetic bold" : "",
               font.SyntheticOblique() ? " +synthetic oblique" : "");
   sw::gdi::TextMetric tm = font.GetTextMetrics();
-  std::printf("  lfHeight %d: tmHeight %d tmAscent %d tmDescent %d tmInternalLeading %d "
-              "tmExternalLeading %d tmAveCharWidth %d tmMaxCharWidth %d tmWeight %d "
-              "tmCharSet %d\n",
-              height, tm.tmHeight, tm.tmAscent, tm.tmDescent, tm.tmInternalLeading,
-              tm.tmExternalLeading, tm.tmAveCharWidth, tm.tmMaxCharWidth, tm.tmWeight,
-              tm.tmCharSet);
+  std::printf(
+      "  lfHeight %d: tmHeight %d tmAscent %d tmDescent %d tmInternalLeading %d "
+      "tmExternalLeading %d tmAveCharWidth %d tmMaxCharWidth %d tmWeight %d "
+      "tmCharSet %d\n",
+      height, tm.tmHeight, tm.tmAscent, tm.tmDescent, tm.tmInternalLeading, tm.tmExternalLeading,
+      tm.tmAveCharWidth, tm.tmMaxCharWidth, tm.tmWeight, tm.tmCharSet);
 }
 
 int RunFonts(const swtool::Args& args) {

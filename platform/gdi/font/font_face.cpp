@@ -20,8 +20,7 @@ FtLibrary::FtLibrary() {
 
 FtLibrary::~FtLibrary() { FT_Done_FreeType(lib_); }
 
-FontFace::FontFace(std::shared_ptr<FtLibrary> library, const std::string& file,
-                   int index)
+FontFace::FontFace(std::shared_ptr<FtLibrary> library, const std::string& file, int index)
     : library_(std::move(library)), file_(file), index_(index) {
   if (FT_New_Face(library_->get(), file.c_str(), index, &face_) != 0) {
     face_ = nullptr;
@@ -58,9 +57,7 @@ std::u16string SfntName(FT_Face face, FT_UShort nameId) {
     FT_SfntName n;
     if (FT_Get_Sfnt_Name(face, i, &n) != 0 || n.name_id != nameId) continue;
     if (n.platform_id != TT_PLATFORM_MICROSOFT) continue;
-    if (n.encoding_id != TT_MS_ID_UNICODE_CS &&
-        n.encoding_id != TT_MS_ID_SYMBOL_CS)
-      continue;
+    if (n.encoding_id != TT_MS_ID_UNICODE_CS && n.encoding_id != TT_MS_ID_SYMBOL_CS) continue;
     int score = n.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES ? 2 : 1;
     if (score > bestScore) {
       bestScore = score;
@@ -229,9 +226,8 @@ void FontFace::ReadTables() {
 
 int32_t FontFace::WeightedAverageWidth() const {
   // Letter frequencies per thousand, a..z, then the space.
-  static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63,
-                                       3,  6,  35, 20, 56,  56, 17, 4,  49,
-                                       56, 71, 31, 10, 18,  3,  18, 2,  166};
+  static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                       56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
   int64_t sum = 0;
   for (int i = 0; i < 27; ++i) {
     uint32_t g = GlyphIndex(i < 26 ? U'a' + char32_t(i) : U' ');
@@ -249,8 +245,7 @@ uint32_t FontFace::GlyphIndex(uint32_t code) const {
 
 int32_t FontFace::DesignAdvance(uint32_t glyph) const {
   FT_Fixed advance = 0;
-  if (FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) != 0)
-    return 0;
+  if (FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &advance) != 0) return 0;
   return int32_t(advance);
 }
 

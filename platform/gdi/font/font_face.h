@@ -3,11 +3,11 @@
 // matched it; keeps its FreeType library alive.
 #pragma once
 
+#include <ft2build.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "platform/gdi/font/font_types.h"
@@ -63,8 +63,7 @@ struct FaceTables {
 class FontFace {
  public:
   // Opens face `index` of `file`; throws EFontError when FreeType cannot.
-  FontFace(std::shared_ptr<FtLibrary> library, const std::string& file,
-           int index);
+  FontFace(std::shared_ptr<FtLibrary> library, const std::string& file, int index);
   ~FontFace();
   FontFace(const FontFace&) = delete;
   FontFace& operator=(const FontFace&) = delete;

@@ -1,10 +1,10 @@
 #include "platform/gdi/font/font_manager.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <mutex>
 #include <set>
-
-#include <fontconfig/fontconfig.h>
 
 #include "platform/gdi/font/charset.h"
 #include "platform/gdi/font/codepage.h"
@@ -36,21 +36,35 @@ std::u16string Significant(std::u16string_view name) {
 // charsets any Latin face serves.
 const char* LanguageOf(uint8_t charSet) {
   switch (charSet) {
-    case SHIFTJIS_CHARSET: return "ja";
+    case SHIFTJIS_CHARSET:
+      return "ja";
     case HANGUL_CHARSET:
-    case JOHAB_CHARSET: return "ko";
-    case GB2312_CHARSET: return "zh-cn";
-    case CHINESEBIG5_CHARSET: return "zh-tw";
-    case GREEK_CHARSET: return "el";
-    case TURKISH_CHARSET: return "tr";
-    case VIETNAMESE_CHARSET: return "vi";
-    case HEBREW_CHARSET: return "he";
-    case ARABIC_CHARSET: return "ar";
-    case BALTIC_CHARSET: return "lt";
-    case RUSSIAN_CHARSET: return "ru";
-    case THAI_CHARSET: return "th";
-    case EASTEUROPE_CHARSET: return "pl";
-    default: return nullptr;
+    case JOHAB_CHARSET:
+      return "ko";
+    case GB2312_CHARSET:
+      return "zh-cn";
+    case CHINESEBIG5_CHARSET:
+      return "zh-tw";
+    case GREEK_CHARSET:
+      return "el";
+    case TURKISH_CHARSET:
+      return "tr";
+    case VIETNAMESE_CHARSET:
+      return "vi";
+    case HEBREW_CHARSET:
+      return "he";
+    case ARABIC_CHARSET:
+      return "ar";
+    case BALTIC_CHARSET:
+      return "lt";
+    case RUSSIAN_CHARSET:
+      return "ru";
+    case THAI_CHARSET:
+      return "th";
+    case EASTEUROPE_CHARSET:
+      return "pl";
+    default:
+      return nullptr;
   }
 }
 
@@ -230,8 +244,7 @@ PhysicalFont FontManager::CreateFontIndirect(const LogFont& logFont) {
   return PhysicalFont(logFont, OpenFace(m.file, m.index), m.syntheticBold, m.syntheticOblique);
 }
 
-std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
-                                                  uint8_t charSet) {
+std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName, uint8_t charSet) {
   std::u16string requested = Significant(faceName);
   std::u16string family = SubstituteFor(requested);
   const bool aliased = !family.empty();
@@ -241,12 +254,11 @@ std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
   if (!pattern) throw EFontError("fontconfig: out of memory");
   if (!family.empty()) {
     std::string utf8 = Utf16ToUtf8(family);
-    FcPatternAddString(pattern.get(), FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(utf8.c_str()));
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
   }
   FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
-                                        FC_WIDTH, FC_FONTFORMAT, nullptr));
+  ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                                        FC_FONTFORMAT, nullptr));
   FontSetPtr set(FcFontList(nullptr, pattern.get(), objects.get()));
   if (!set) return {};
 
@@ -280,8 +292,8 @@ std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
       styles.begin(), styles.end());
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
     auto rankOf = [](const auto& k) {
-      return std::make_tuple(std::get<0>(k), std::get<2>(k),
-                             std::abs(std::get<1>(k) - FW_NORMAL), std::get<1>(k));
+      return std::make_tuple(std::get<0>(k), std::get<2>(k), std::abs(std::get<1>(k) - FW_NORMAL),
+                             std::get<1>(k));
     };
     return rankOf(a.first) < rankOf(b.first);
   });
@@ -312,8 +324,8 @@ std::vector<EnumFontEntry> FontManager::EnumFonts(std::u16string_view faceName,
     e.textMetric = font.GetTextMetrics();
     lf.lfHeight = e.textMetric.tmHeight;
     lf.lfWidth = e.textMetric.tmAveCharWidth;
-    lf.lfPitchAndFamily =
-        uint8_t((t.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) | (e.textMetric.tmPitchAndFamily & 0xF0));
+    lf.lfPitchAndFamily = uint8_t((t.fixedPitch ? FIXED_PITCH : VARIABLE_PITCH) |
+                                  (e.textMetric.tmPitchAndFamily & 0xF0));
     e.fontType = TRUETYPE_FONTTYPE;
     entries.push_back(std::move(e));
   }

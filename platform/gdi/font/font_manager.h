@@ -22,8 +22,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/gdi/font/physical_font.h"
 #include "platform/gdi/font/font_types.h"
+#include "platform/gdi/font/physical_font.h"
 
 namespace sw::gdi {
 
@@ -31,9 +31,9 @@ class FtLibrary;
 
 // The result of resolving a face name and style.
 struct FaceMatch {
-  std::string file;       // font file path
-  int index = 0;          // face index inside the file
-  std::u16string family;  // family name of the matched face
+  std::string file;            // font file path
+  int index = 0;               // face index inside the file
+  std::u16string family;       // family name of the matched face
   int32_t weight = FW_NORMAL;  // weight of the matched face (OS/2 scale)
   bool italic = false;         // the matched face is italic or oblique
   bool syntheticBold = false;
@@ -64,24 +64,20 @@ class FontManager {
   // The face CreateFontIndirect would use for a name, weight, italic,
   // pitch and family, and charset. A charset of a non-Latin script that the
   // named face lacks makes way for an installed face that has it.
-  FaceMatch MatchFace(std::u16string_view faceName, int32_t weight,
-                      bool italic, uint8_t pitchAndFamily = 0,
-                      uint8_t charSet = DEFAULT_CHARSET);
+  FaceMatch MatchFace(std::u16string_view faceName, int32_t weight, bool italic,
+                      uint8_t pitchAndFamily = 0, uint8_t charSet = DEFAULT_CHARSET);
 
   // The substitute family for an office face name, or empty.
   static std::u16string SubstituteFor(std::u16string_view faceName);
 
  private:
   std::shared_ptr<FontFace> OpenFace(const std::string& file, int index);
-  FaceMatch Resolve(const std::u16string& family, int32_t weight, bool italic,
-                    const char* lang);
+  FaceMatch Resolve(const std::u16string& family, int32_t weight, bool italic, const char* lang);
   std::shared_ptr<FontFace> TryOpen(const FaceMatch& m);
 
   std::shared_ptr<FtLibrary> library_;
   std::map<std::pair<std::string, int>, std::shared_ptr<FontFace>> faces_;
-  std::map<std::tuple<std::u16string, int32_t, bool, uint8_t, uint8_t>,
-           FaceMatch>
-      matches_;
+  std::map<std::tuple<std::u16string, int32_t, bool, uint8_t, uint8_t>, FaceMatch> matches_;
 };
 
 }  // namespace sw::gdi

@@ -15,8 +15,8 @@ Fixed Fixed::FromDouble(double v) {
 }
 
 Mat2 Mat2::FromDoubles(double m11, double m12, double m21, double m22) {
-  return Mat2{Fixed::FromDouble(m11), Fixed::FromDouble(m12),
-              Fixed::FromDouble(m21), Fixed::FromDouble(m22)};
+  return Mat2{Fixed::FromDouble(m11), Fixed::FromDouble(m12), Fixed::FromDouble(m21),
+              Fixed::FromDouble(m22)};
 }
 
 bool GlyphSet::Contains(char16_t c) const {
@@ -52,11 +52,10 @@ class LeWriter {
 
 std::vector<uint8_t> OutlineTextMetric::ToBytes() const {
   std::vector<uint8_t> out;
-  out.reserve(kFixedSize + 2 * (otmpFamilyName.size() + otmpFaceName.size() +
-                                otmpStyleName.size() + otmpFullName.size() + 4));
+  out.reserve(kFixedSize + 2 * (otmpFamilyName.size() + otmpFaceName.size() + otmpStyleName.size() +
+                                otmpFullName.size() + 4));
   LeWriter w(out);
-  const std::u16string* names[4] = {&otmpFamilyName, &otmpFaceName, &otmpStyleName,
-                                    &otmpFullName};
+  const std::u16string* names[4] = {&otmpFamilyName, &otmpFaceName, &otmpStyleName, &otmpFullName};
   uint32_t offsets[4];
   uint32_t total = kFixedSize;
   for (int i = 0; i < 4; ++i) {
@@ -66,21 +65,18 @@ std::vector<uint8_t> OutlineTextMetric::ToBytes() const {
   w.U32(total);
   const TextMetric& tm = otmTextMetrics;
   for (int32_t v : {tm.tmHeight, tm.tmAscent, tm.tmDescent, tm.tmInternalLeading,
-                    tm.tmExternalLeading, tm.tmAveCharWidth, tm.tmMaxCharWidth,
-                    tm.tmWeight, tm.tmOverhang, tm.tmDigitizedAspectX,
-                    tm.tmDigitizedAspectY})
+                    tm.tmExternalLeading, tm.tmAveCharWidth, tm.tmMaxCharWidth, tm.tmWeight,
+                    tm.tmOverhang, tm.tmDigitizedAspectX, tm.tmDigitizedAspectY})
     w.I32(v);
-  for (char16_t c : {tm.tmFirstChar, tm.tmLastChar, tm.tmDefaultChar, tm.tmBreakChar})
-    w.U16(c);
-  for (uint8_t b : {tm.tmItalic, tm.tmUnderlined, tm.tmStruckOut, tm.tmPitchAndFamily,
-                    tm.tmCharSet})
+  for (char16_t c : {tm.tmFirstChar, tm.tmLastChar, tm.tmDefaultChar, tm.tmBreakChar}) w.U16(c);
+  for (uint8_t b :
+       {tm.tmItalic, tm.tmUnderlined, tm.tmStruckOut, tm.tmPitchAndFamily, tm.tmCharSet})
     w.U8(b);
   w.Pad(3);
   w.U8(otmFiller);
   const Panose& p = otmPanoseNumber;
   for (uint8_t b : {p.bFamilyType, p.bSerifStyle, p.bWeight, p.bProportion, p.bContrast,
-                    p.bStrokeVariation, p.bArmStyle, p.bLetterform, p.bMidline,
-                    p.bXHeight})
+                    p.bStrokeVariation, p.bArmStyle, p.bLetterform, p.bMidline, p.bXHeight})
     w.U8(b);
   w.Pad(1);
   w.U32(otmfsSelection);
@@ -102,8 +98,8 @@ std::vector<uint8_t> OutlineTextMetric::ToBytes() const {
   w.I32(otmMacDescent);
   w.U32(otmMacLineGap);
   w.U32(otmusMinimumPPEM);
-  for (const FontPoint& pt : {otmptSubscriptSize, otmptSubscriptOffset,
-                              otmptSuperscriptSize, otmptSuperscriptOffset}) {
+  for (const FontPoint& pt :
+       {otmptSubscriptSize, otmptSubscriptOffset, otmptSuperscriptSize, otmptSuperscriptOffset}) {
     w.I32(pt.x);
     w.I32(pt.y);
   }

@@ -24,47 +24,39 @@ class EFontError : public std::runtime_error {
 };
 
 // Weights.
-constexpr int32_t FW_DONTCARE = 0, FW_THIN = 100, FW_EXTRALIGHT = 200,
-                  FW_LIGHT = 300, FW_NORMAL = 400, FW_MEDIUM = 500,
-                  FW_SEMIBOLD = 600, FW_BOLD = 700, FW_EXTRABOLD = 800,
-                  FW_HEAVY = 900;
+constexpr int32_t FW_DONTCARE = 0, FW_THIN = 100, FW_EXTRALIGHT = 200, FW_LIGHT = 300,
+                  FW_NORMAL = 400, FW_MEDIUM = 500, FW_SEMIBOLD = 600, FW_BOLD = 700,
+                  FW_EXTRABOLD = 800, FW_HEAVY = 900;
 
 // Character sets.
-constexpr uint8_t ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2,
-                  MAC_CHARSET = 77, SHIFTJIS_CHARSET = 128,
-                  HANGUL_CHARSET = 129, JOHAB_CHARSET = 130,
-                  GB2312_CHARSET = 134, CHINESEBIG5_CHARSET = 136,
-                  GREEK_CHARSET = 161, TURKISH_CHARSET = 162,
-                  VIETNAMESE_CHARSET = 163, HEBREW_CHARSET = 177,
-                  ARABIC_CHARSET = 178, BALTIC_CHARSET = 186,
-                  RUSSIAN_CHARSET = 204, THAI_CHARSET = 222,
-                  EASTEUROPE_CHARSET = 238, OEM_CHARSET = 255;
+constexpr uint8_t ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, MAC_CHARSET = 77,
+                  SHIFTJIS_CHARSET = 128, HANGUL_CHARSET = 129, JOHAB_CHARSET = 130,
+                  GB2312_CHARSET = 134, CHINESEBIG5_CHARSET = 136, GREEK_CHARSET = 161,
+                  TURKISH_CHARSET = 162, VIETNAMESE_CHARSET = 163, HEBREW_CHARSET = 177,
+                  ARABIC_CHARSET = 178, BALTIC_CHARSET = 186, RUSSIAN_CHARSET = 204,
+                  THAI_CHARSET = 222, EASTEUROPE_CHARSET = 238, OEM_CHARSET = 255;
 
 // Output precision (only stored; every face here is an outline face).
-constexpr uint8_t OUT_DEFAULT_PRECIS = 0, OUT_STRING_PRECIS = 1,
-                  OUT_CHARACTER_PRECIS = 2, OUT_STROKE_PRECIS = 3,
-                  OUT_TT_PRECIS = 4, OUT_DEVICE_PRECIS = 5,
-                  OUT_RASTER_PRECIS = 6, OUT_TT_ONLY_PRECIS = 7,
-                  OUT_OUTLINE_PRECIS = 8;
+constexpr uint8_t OUT_DEFAULT_PRECIS = 0, OUT_STRING_PRECIS = 1, OUT_CHARACTER_PRECIS = 2,
+                  OUT_STROKE_PRECIS = 3, OUT_TT_PRECIS = 4, OUT_DEVICE_PRECIS = 5,
+                  OUT_RASTER_PRECIS = 6, OUT_TT_ONLY_PRECIS = 7, OUT_OUTLINE_PRECIS = 8;
 
 // Pitch (low 2 bits) and family (bits 4-7) of lfPitchAndFamily.
 constexpr uint8_t DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2;
-constexpr uint8_t FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20,
-                  FF_MODERN = 0x30, FF_SCRIPT = 0x40, FF_DECORATIVE = 0x50;
+constexpr uint8_t FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30,
+                  FF_SCRIPT = 0x40, FF_DECORATIVE = 0x50;
 
 // tmPitchAndFamily bits. TMPF_FIXED_PITCH set means a VARIABLE-pitch font
 // (GDI's historical inversion).
-constexpr uint8_t TMPF_FIXED_PITCH = 0x01, TMPF_VECTOR = 0x02,
-                  TMPF_TRUETYPE = 0x04, TMPF_DEVICE = 0x08;
+constexpr uint8_t TMPF_FIXED_PITCH = 0x01, TMPF_VECTOR = 0x02, TMPF_TRUETYPE = 0x04,
+                  TMPF_DEVICE = 0x08;
 
 // Font types reported by enumeration.
-constexpr uint32_t RASTER_FONTTYPE = 1, DEVICE_FONTTYPE = 2,
-                   TRUETYPE_FONTTYPE = 4;
+constexpr uint32_t RASTER_FONTTYPE = 1, DEVICE_FONTTYPE = 2, TRUETYPE_FONTTYPE = 4;
 
 // GetGlyphOutline formats and flags.
-constexpr uint32_t GGO_METRICS = 0, GGO_BITMAP = 1, GGO_NATIVE = 2,
-                   GGO_BEZIER = 3, GGO_GLYPH_INDEX = 0x80,
-                   GGO_UNHINTED = 0x100;
+constexpr uint32_t GGO_METRICS = 0, GGO_BITMAP = 1, GGO_NATIVE = 2, GGO_BEZIER = 3,
+                   GGO_GLYPH_INDEX = 0x80, GGO_UNHINTED = 0x100;
 // Record types of the native outline buffer.
 constexpr uint32_t TT_POLYGON_TYPE = 24;
 constexpr uint16_t TT_PRIM_LINE = 1, TT_PRIM_QSPLINE = 2, TT_PRIM_CSPLINE = 3;
@@ -157,9 +149,8 @@ struct FontSize {
 };
 
 struct Panose {
-  uint8_t bFamilyType = 0, bSerifStyle = 0, bWeight = 0, bProportion = 0,
-          bContrast = 0, bStrokeVariation = 0, bArmStyle = 0,
-          bLetterform = 0, bMidline = 0, bXHeight = 0;
+  uint8_t bFamilyType = 0, bSerifStyle = 0, bWeight = 0, bProportion = 0, bContrast = 0,
+          bStrokeVariation = 0, bArmStyle = 0, bLetterform = 0, bMidline = 0, bXHeight = 0;
   friend bool operator==(const Panose&, const Panose&) = default;
 };
 
@@ -270,7 +261,7 @@ struct GlyphSet {
 
 // One face offered by EnumFonts.
 struct EnumFontEntry {
-  LogFont logFont;      // face name, weight, italic, charset, pitch/family
+  LogFont logFont;        // face name, weight, italic, charset, pitch/family
   TextMetric textMetric;  // at the face's default enumeration size
   uint32_t fontType = TRUETYPE_FONTTYPE;
 };

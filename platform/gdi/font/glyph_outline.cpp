@@ -6,7 +6,7 @@ namespace sw::gdi {
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 16;  // cb, dwType, pfxStart
+constexpr uint32_t kHeaderSize = 16;      // cb, dwType, pfxStart
 constexpr uint32_t kCurveHeaderSize = 4;  // wType, cpfx
 constexpr uint32_t kPointSize = 8;
 
@@ -141,8 +141,8 @@ std::vector<TtPolygon> GlyphOutline::ParseNativeBuffer(std::span<const uint8_t> 
       throw EFontError("Unknown polygon type " + std::to_string(type) +
                        " in glyph outline at offset " + std::to_string(offset));
     if (cb < kHeaderSize || cb > bytes.size() - offset)
-      throw EFontError("Bad polygon size " + std::to_string(cb) +
-                       " in glyph outline at offset " + std::to_string(offset));
+      throw EFontError("Bad polygon size " + std::to_string(cb) + " in glyph outline at offset " +
+                       std::to_string(offset));
     TtPolygon polygon;
     Reader r(bytes.subspan(offset + 8, cb - 8));
     polygon.pfxStart = r.Point();
@@ -153,8 +153,7 @@ std::vector<TtPolygon> GlyphOutline::ParseNativeBuffer(std::span<const uint8_t> 
       if (curve.wType != TT_PRIM_LINE && curve.wType != TT_PRIM_QSPLINE &&
           curve.wType != TT_PRIM_CSPLINE)
         throw EFontError("Unknown curve type " + std::to_string(curve.wType) +
-                         " in glyph outline at offset " +
-                         std::to_string(offset + 8 + r.pos() - 4));
+                         " in glyph outline at offset " + std::to_string(offset + 8 + r.pos() - 4));
       if (size_t(count) * kPointSize > r.remaining())
         throw EFontError("Curve points overrun their polygon in glyph outline at offset " +
                          std::to_string(offset + 8 + r.pos() - 4));

@@ -52,8 +52,7 @@ struct GlyphOutline {
   // Reads a GGO_NATIVE or GGO_BEZIER buffer. Every read is bounds-checked: a polygon whose
   // cb overruns the buffer or is too small for its header, a curve whose
   // points overrun its polygon, or an unknown record type throws EFontError.
-  static std::vector<TtPolygon> ParseNativeBuffer(
-      std::span<const uint8_t> bytes);
+  static std::vector<TtPolygon> ParseNativeBuffer(std::span<const uint8_t> bytes);
 };
 
 }  // namespace sw::gdi

@@ -37,8 +37,8 @@ LogFont FixedPart(std::span<const uint8_t> b) {
 void PutFixedPart(const LogFont& lf, std::vector<uint8_t>& out) {
   for (int32_t v : {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight})
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-  for (uint8_t v : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet,
-                    lf.lfOutPrecision, lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily})
+  for (uint8_t v : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
+                    lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily})
     out.push_back(v);
 }
 

@@ -69,8 +69,7 @@ class ContourWriter {
       double h = (t1 - t0) / 3;
       Pt q1{q0.x + d0.x * h, q0.y + d0.y * h};
       Pt q2{q3.x - d1.x * h, q3.y - d1.y * h};
-      Pt control{(3 * (q1.x + q2.x) - q0.x - q3.x) / 4,
-                 (3 * (q1.y + q2.y) - q0.y - q3.y) / 4};
+      Pt control{(3 * (q1.x + q2.x) - q0.x - q3.x) / 4, (3 * (q1.y + q2.y) - q0.y - q3.y) / 4};
       QSplineTo({control}, q3);
     }
   }
@@ -84,8 +83,7 @@ class ContourWriter {
   static Pt Eval(Pt p0, Pt p1, Pt p2, Pt p3, double t) {
     double u = 1 - t;
     double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-    return {a * p0.x + b * p1.x + c * p2.x + d * p3.x,
-            a * p0.y + b * p1.y + c * p2.y + d * p3.y};
+    return {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};
   }
   static Pt Deriv(Pt p0, Pt p1, Pt p2, Pt p3, double t) {
     double u = 1 - t;
@@ -193,8 +191,10 @@ BuiltOutline BuildOutline(const FT_Outline& outline, const Affine2& t, double to
           finishAt(p);
           break;
         case FT_CURVE_TAG_CONIC:
-          if (!cubics.empty()) finishAt(p);  // malformed mix: treat as on-curve
-          else conics.push_back(p);
+          if (!cubics.empty())
+            finishAt(p);  // malformed mix: treat as on-curve
+          else
+            conics.push_back(p);
           break;
         default:  // cubic control
           if (!conics.empty()) {

@@ -2,9 +2,9 @@
 // into native TrueType contours in device space. Internal to the font layer.
 #pragma once
 
-#include <vector>
-
 #include <ft2build.h>
+
+#include <vector>
 #include FT_FREETYPE_H
 
 #include "platform/gdi/font/glyph_outline.h"
@@ -18,7 +18,7 @@ struct Affine2 {
 
 struct BuiltOutline {
   std::vector<TtPolygon> polygons;
-  bool empty = true;  // no contour
+  bool empty = true;                              // no contour
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // exact bounds of the curves
 };
 

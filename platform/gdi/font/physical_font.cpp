@@ -30,11 +30,22 @@ int32_t Round(double v) {
 uint8_t FamilyOf(const FaceTables& t) {
   if (t.fixedPitch) return FF_MODERN;
   switch (t.familyClass >> 8) {
-    case 1: case 2: case 3: case 4: case 5: case 7: return FF_ROMAN;
-    case 8: return FF_SWISS;
-    case 9: case 12: return FF_DECORATIVE;
-    case 10: return FF_SCRIPT;
-    default: break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+      return FF_ROMAN;
+    case 8:
+      return FF_SWISS;
+    case 9:
+    case 12:
+      return FF_DECORATIVE;
+    case 10:
+      return FF_SCRIPT;
+    default:
+      break;
   }
   const Panose& p = t.panose;
   switch (p.bFamilyType) {
@@ -43,9 +54,13 @@ uint8_t FamilyOf(const FaceTables& t) {
       if (p.bSerifStyle >= 11 && p.bSerifStyle <= 13) return FF_SWISS;
       if (p.bSerifStyle >= 2 && p.bSerifStyle <= 10) return FF_ROMAN;
       return FF_DONTCARE;
-    case 3: return FF_SCRIPT;
-    case 4: case 5: return FF_DECORATIVE;
-    default: return FF_DONTCARE;
+    case 3:
+      return FF_SCRIPT;
+    case 4:
+    case 5:
+      return FF_DECORATIVE;
+    default:
+      return FF_DONTCARE;
   }
 }
 
@@ -67,7 +82,7 @@ std::array<double, 4> FontRenderParams::CairoFontMatrix(int32_t angleTenths) con
 }
 
 PhysicalFont::PhysicalFont(LogFont logFont, std::shared_ptr<FontFace> face, bool syntheticBold,
-           bool syntheticOblique)
+                           bool syntheticOblique)
     : logFont_(std::move(logFont)),
       face_(std::move(face)),
       syntheticBold_(syntheticBold),
@@ -108,8 +123,7 @@ TextMetric PhysicalFont::GetTextMetrics() const {
   tm.tmInternalLeading = tm.tmHeight - scale_.emPixels;
   // Windows' external leading: the part of the hhea line gap that the
   // Windows ascent and descent do not already cover.
-  int32_t gap = t.hheaLineGap -
-                ((t.winAscent + t.winDescent) - (t.hheaAscender - t.hheaDescender));
+  int32_t gap = t.hheaLineGap - ((t.winAscent + t.winDescent) - (t.hheaAscender - t.hheaDescender));
   tm.tmExternalLeading = std::max(0, Round(gap * sy));
   tm.tmAveCharWidth = Round(t.xAvgCharWidth * sx);
   tm.tmMaxCharWidth = Round(t.advanceWidthMax * sx);
@@ -120,15 +134,15 @@ TextMetric PhysicalFont::GetTextMetrics() const {
   tm.tmDigitizedAspectY = 96;
   tm.tmFirstChar = t.firstChar;
   tm.tmLastChar = t.lastChar;
-  tm.tmDefaultChar = t.defaultChar ? t.defaultChar
-                                   : char16_t(t.firstChar > 0 ? t.firstChar - 1 : 0);
+  tm.tmDefaultChar =
+      t.defaultChar ? t.defaultChar : char16_t(t.firstChar > 0 ? t.firstChar - 1 : 0);
   tm.tmBreakChar = t.breakChar;
   tm.tmItalic = (t.italic || syntheticOblique_) ? 255 : 0;
   tm.tmUnderlined = logFont_.lfUnderline ? 255 : 0;
   tm.tmStruckOut = logFont_.lfStrikeOut ? 255 : 0;
-  tm.tmPitchAndFamily = uint8_t(FamilyOf(t) | TMPF_VECTOR |
-                                (FT_IS_SFNT(face_->ft()) ? TMPF_TRUETYPE : 0) |
-                                (t.fixedPitch ? 0 : TMPF_FIXED_PITCH));
+  tm.tmPitchAndFamily =
+      uint8_t(FamilyOf(t) | TMPF_VECTOR | (FT_IS_SFNT(face_->ft()) ? TMPF_TRUETYPE : 0) |
+              (t.fixedPitch ? 0 : TMPF_FIXED_PITCH));
   tm.tmCharSet = ResolveCharset(*face_, logFont_.lfCharSet);
   return tm;
 }
@@ -160,8 +174,7 @@ std::optional<OutlineTextMetric> PhysicalFont::GetOutlineTextMetrics() const {
   o.otmLineGap = uint32_t(std::max(0, Round(t.typoLineGap * sy)));
   o.otmsCapEmHeight = uint32_t(std::max(0, Round(t.capHeight * sy)));
   o.otmsXHeight = uint32_t(std::max(0, Round(t.xHeight * sy)));
-  o.otmrcFontBox = {Round(t.xMin * sx), Round(t.yMax * sy), Round(t.xMax * sx),
-                    Round(t.yMin * sy)};
+  o.otmrcFontBox = {Round(t.xMin * sx), Round(t.yMax * sy), Round(t.xMax * sx), Round(t.yMin * sy)};
   o.otmMacAscent = Round(t.hheaAscender * sy);
   o.otmMacDescent = Round(t.hheaDescender * sy);
   o.otmMacLineGap = uint32_t(std::max(0, Round(t.hheaLineGap * sy)));
@@ -194,8 +207,7 @@ namespace {
 // Loads a glyph's outline in design units (unhinted, untransformed), with
 // synthetic emboldening applied. False when the glyph has no outline.
 bool LoadDesignOutline(FT_Face face, uint32_t glyph, bool bold, int32_t strength) {
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_TRANSFORM) != 0)
-    return false;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_IGNORE_TRANSFORM) != 0) return false;
   if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   if (bold) FT_Outline_Embolden(&face->glyph->outline, strength);
   return true;
@@ -227,8 +239,7 @@ Abc PhysicalFont::GetCharABCWidth(uint32_t code) const {
 }
 
 std::vector<Abc> PhysicalFont::GetCharABCWidths(uint32_t first, uint32_t last) const {
-  if (last < first || last - first > 0xFFFF)
-    throw EFontError("Bad character range for ABC widths");
+  if (last < first || last - first > 0xFFFF) throw EFontError("Bad character range for ABC widths");
   std::vector<Abc> out;
   out.reserve(last - first + 1);
   for (uint64_t c = first; c <= last; ++c) out.push_back(GetCharABCWidth(uint32_t(c)));
@@ -256,8 +267,7 @@ FontSize PhysicalFont::GetTextExtentPoint32(std::string_view text) const {
     uint32_t code = symbol ? byte : Cp1252ToUnicode(byte);
     width += AdvanceOfGlyph(GlyphIndexOf(code));
   }
-  return {int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)),
-          GetTextMetrics().tmHeight};
+  return {int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)), GetTextMetrics().tmHeight};
 }
 
 FontSize PhysicalFont::GetTextExtentPoint32W(std::u16string_view text) const {
@@ -271,8 +281,7 @@ FontSize PhysicalFont::GetTextExtentPoint32W(std::u16string_view text) const {
     }
     width += AdvanceOfGlyph(GlyphIndexOf(code));
   }
-  return {int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)),
-          GetTextMetrics().tmHeight};
+  return {int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)), GetTextMetrics().tmHeight};
 }
 
 GlyphSet PhysicalFont::GetFontUnicodeRanges() const {
@@ -293,7 +302,8 @@ GlyphSet PhysicalFont::GetFontUnicodeRanges() const {
   return set;
 }
 
-std::vector<uint16_t> PhysicalFont::GetGlyphIndicesW(std::u16string_view text, uint32_t flags) const {
+std::vector<uint16_t> PhysicalFont::GetGlyphIndicesW(std::u16string_view text,
+                                                     uint32_t flags) const {
   std::vector<uint16_t> out;
   out.reserve(text.size());
   for (char16_t c : text) {
@@ -307,7 +317,7 @@ std::vector<uint16_t> PhysicalFont::GetGlyphIndicesW(std::u16string_view text, u
 }
 
 std::optional<GlyphOutline> PhysicalFont::GetGlyphOutline(uint32_t code, uint32_t format,
-                                                  const Mat2& matrix) const {
+                                                          const Mat2& matrix) const {
   const bool byIndex = (format & GGO_GLYPH_INDEX) != 0;
   const uint32_t kind = format & ~(GGO_GLYPH_INDEX | GGO_UNHINTED);
   if (kind != GGO_METRICS && kind != GGO_NATIVE && kind != GGO_BEZIER) return std::nullopt;

@@ -10,6 +10,8 @@
 // docs/fonts.md for how every metric is derived from the font's tables.
 #pragma once
 
+#include <ft2build.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,8 +19,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include "platform/gdi/font/font_types.h"
@@ -49,7 +49,7 @@ struct FontRenderParams {
 class PhysicalFont {
  public:
   PhysicalFont(LogFont logFont, std::shared_ptr<FontFace> face, bool syntheticBold,
-       bool syntheticOblique);
+               bool syntheticOblique);
 
   // GetObject of the font: the LogFont as requested (face name unchanged).
   const LogFont& GetLogFont() const { return logFont_; }
@@ -78,8 +78,7 @@ class PhysicalFont {
 
   // GetGlyphIndicesW: the glyph index of each code unit; a character the
   // face lacks gives kMissingGlyph with GGI_MARK_NONEXISTING_GLYPHS, else 0.
-  std::vector<uint16_t> GetGlyphIndicesW(std::u16string_view text,
-                                         uint32_t flags) const;
+  std::vector<uint16_t> GetGlyphIndicesW(std::u16string_view text, uint32_t flags) const;
 
   // GetGlyphOutlineW. `code` is a character (UTF-32 value), or a glyph index
   // with GGO_GLYPH_INDEX in `format`. Supported formats: GGO_METRICS,
@@ -103,8 +102,8 @@ class PhysicalFont {
 
  private:
   struct Scale {
-    double y = 1;   // device pixels per design unit, vertical
-    double x = 1;   // device pixels per design unit, horizontal
+    double y = 1;  // device pixels per design unit, vertical
+    double x = 1;  // device pixels per design unit, horizontal
     int32_t emPixels = 0;
   };
   Scale ComputeScale() const;
