@@ -36,8 +36,8 @@ std::string WithDelimiter(std::string folder) {
 
 }  // namespace
 
-TCompileContext::TCompileContext(int swfVersion)
-    : SWFVersion(swfVersion), classes_(strings_) {}
+TCompileContext::TCompileContext(int swfVersion, TFlashMovie* movie)
+    : TBaseCompileContext(movie), SWFVersion(swfVersion), classes_(strings_) {}
 
 TCompileContext::~TCompileContext() { EndCompilation(); }
 

@@ -17,12 +17,16 @@
 namespace sw {
 
 class TFlashObject;
+class TFlashMovie;
 
 class TBaseCompileContext {
  public:
+  explicit TBaseCompileContext(TFlashMovie* movie = nullptr) : Movie(movie) {}
   virtual ~TBaseCompileContext() = default;
   virtual void AddClassPath(const std::string& folder) = 0;
   virtual void AddIncludePath(const std::string& folder) = 0;
+
+  TFlashMovie* Movie;  // the owning movie, if any
 };
 
 class TCompileContext : public TBaseCompileContext {
@@ -34,7 +38,9 @@ class TCompileContext : public TBaseCompileContext {
     cfSwf4 = 4,             // SWF 4 mode: slash paths, no constant pool
   };
 
-  explicit TCompileContext(int swfVersion = 8);
+  // `swfVersion` is the version of the movie the scripts are for; it
+  // selects the FP7 / FP8 / FP9 class folders.
+  explicit TCompileContext(int swfVersion = 8, TFlashMovie* movie = nullptr);
   ~TCompileContext() override;
   TCompileContext(const TCompileContext&) = delete;
   TCompileContext& operator=(const TCompileContext&) = delete;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "test_support.h"
@@ -12,6 +13,14 @@
 namespace {
 
 #ifdef SW_TOOL_PATH
+
+class CompileCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(SW_TOOL_PATH))
+      GTEST_SKIP() << "slidewright is not built";
+  }
+};
 
 struct RunResult {
   int status;
@@ -32,7 +41,7 @@ RunResult RunTool(const std::string& args) {
   return result;
 }
 
-TEST(CompileCommandTest, ParseOnlyPrintsTheListing) {
+TEST_F(CompileCommandTest, ParseOnlyPrintsTheListing) {
   RunResult r = RunTool("compile --parse-only --classpath " +
                     swtest::Fixture("classpath") + " " +
                     swtest::Fixture("scripts/uses_classes.as"));
@@ -40,7 +49,7 @@ TEST(CompileCommandTest, ParseOnlyPrintsTheListing) {
   EXPECT_EQ(r.out, swtest::ReadText(swtest::Fixture("golden/uses_classes.tree")));
 }
 
-TEST(CompileCommandTest, IncludesFromTheScriptFolder) {
+TEST_F(CompileCommandTest, IncludesFromTheScriptFolder) {
   RunResult r = RunTool("compile --parse-only -I " + swtest::Fixture("include/parts") +
                     " " + swtest::Fixture("include/main.as"));
   EXPECT_EQ(r.status, 0);
@@ -49,7 +58,7 @@ TEST(CompileCommandTest, IncludesFromTheScriptFolder) {
             "  (= afterSecond 3)\n  (= b 2)\n");
 }
 
-TEST(CompileCommandTest, ErrorsAreReportedWithStatusOne) {
+TEST_F(CompileCommandTest, ErrorsAreReportedWithStatusOne) {
   swtest::TempDir dir;
   auto file = dir.Write("bad.as", "x = 1;\ny = (;\n");
   RunResult r = RunTool("compile --parse-only " + file.string());
@@ -57,7 +66,7 @@ TEST(CompileCommandTest, ErrorsAreReportedWithStatusOne) {
   EXPECT_EQ(r.out, "Parse Error in line: 2 pos: 7\n");
 }
 
-TEST(CompileCommandTest, CodeGenerationIsNotAvailableYet) {
+TEST_F(CompileCommandTest, CodeGenerationIsNotAvailableYet) {
   RunResult r = RunTool("compile " + swtest::Fixture("scripts/button.as") + " -o /dev/null");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("code generation is not available"), std::string::npos);
