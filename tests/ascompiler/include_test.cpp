@@ -69,6 +69,9 @@ TEST(IncludeTest, DirectiveFormsAndPlaces) {
   EXPECT_EQ(ParseToText(context, "  #include 'one.as' // note\n"
                                  "#include \"sub\\two.as\"\n"),
             "program\n  (= one 1)\n  (= two 2)\n");
+  // Lines ending in carriage return and line feed.
+  EXPECT_EQ(ParseToText(context, "#include \"one.as\"\r\nx = 2;\r\n"),
+            "program\n  (= one 1)\n  (= x 2)\n");
   // Absolute names are opened directly.
   EXPECT_EQ(ParseToText(context, "#include \"" + (dir.path() / "one.as").string() + "\"\n"),
             "program\n  (= one 1)\n");
