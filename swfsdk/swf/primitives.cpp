@@ -31,6 +31,7 @@ uint8_t SignedBitsCountOfMax(std::initializer_list<int32_t> values) {
 }
 
 int32_t FixedFromSingle(double x) {
+  if (std::isnan(x)) return 0;
   double v = std::trunc(x * 65536.0);
   v = std::clamp(v, -2147483648.0, 2147483647.0);
   return static_cast<int32_t>(v);
@@ -39,6 +40,8 @@ int32_t FixedFromSingle(double x) {
 double SingleFromFixed(int32_t v) { return v / 65536.0; }
 
 uint16_t Fixed8FromSingle(double x) {
+  if (std::isnan(x)) return 0;
+  x = std::clamp(x, -32768.0, 32767.99609375);
   double whole = std::trunc(x);
   // nearbyint rounds half to even in the default rounding mode.
   double frac = std::nearbyint((x - whole) * 256.0);

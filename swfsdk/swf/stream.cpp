@@ -36,7 +36,7 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 }
 
 size_t TMemoryStream::Read(void* buffer, size_t count) {
-  if (position_ >= bytes_.size()) return 0;
+  if (count == 0 || position_ >= bytes_.size()) return 0;
   size_t n = std::min(count, bytes_.size() - position_);
   std::memcpy(buffer, bytes_.data() + position_, n);
   position_ += n;
@@ -79,7 +79,7 @@ void TMemoryStream::LoadFromFile(const std::string& path) {
 }
 
 size_t TByteSpanStream::Read(void* buffer, size_t count) {
-  if (position_ >= size_) return 0;
+  if (count == 0 || position_ >= size_) return 0;
   size_t n = std::min(count, size_ - position_);
   std::memcpy(buffer, data_ + position_, n);
   position_ += n;
@@ -131,10 +131,12 @@ void TFileStream::Close() {
 
 size_t TFileStream::Read(void* buffer, size_t count) {
   if (!file_) throw EStreamError("Stream read error");
+  if (count == 0) return 0;
   return std::fread(buffer, 1, count, file_);
 }
 
 void TFileStream::Write(const void* buffer, size_t count) {
+  if (count == 0) return;
   if (!file_ || std::fwrite(buffer, 1, count, file_) != count) {
     throw EStreamError(ErrnoText("Cannot write file", path_));
   }

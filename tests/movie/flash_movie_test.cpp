@@ -69,7 +69,9 @@ std::vector<uint16_t> Codes(TFlashMovie& movie, sw::TSWFStreamReader* out = null
   reader.ParseTags(true, true);
   std::vector<uint16_t> codes;
   for (int i = 0; i < reader.TagCount(); ++i) {
-    EXPECT_NE(reader.TagInfo(i).TagID, sw::kByteCodeTagID) << "record " << i << " failed to read";
+    auto* raw = dynamic_cast<sw::TSWFByteCodeTag*>(reader.TagInfo(i).TagObject());
+    EXPECT_NE(reader.TagInfo(i).TagID, sw::kByteCodeTagID)
+        << "record " << i << " failed to read: " << (raw ? raw->Description : "");
     codes.push_back(reader.TagInfo(i).TagObject()->FileTagID());
   }
   EXPECT_EQ(reader.FrameCount(), movie.FrameCount());

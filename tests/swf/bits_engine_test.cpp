@@ -1,5 +1,6 @@
 #include "swf/bits_engine.h"
 
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ TEST(FixedPoint, ConversionsTruncateAndRound) {
   EXPECT_EQ(sw::Fixed8FromSingle(1 + 0.5 / 256), 0x0100);
   EXPECT_EQ(sw::Fixed8FromSingle(1 + 1.5 / 256), 0x0102);
   EXPECT_DOUBLE_EQ(sw::SingleFromFixed8(0x0C80), 12.5);
+  EXPECT_EQ(sw::FixedFromSingle(std::nan("")), 0);
+  EXPECT_EQ(sw::Fixed8FromSingle(std::nan("")), 0);
+  EXPECT_EQ(sw::FixedFromSingle(1e12), INT32_MAX);
   EXPECT_DOUBLE_EQ(sw::SingleFromFixed(-98304), -1.5);
 }
 

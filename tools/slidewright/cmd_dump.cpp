@@ -15,11 +15,21 @@ int RunDump(const swtool::Args& args) {
   }
   sw::TSWFStreamReader reader(files[0]);
   if (!reader.SignatureValid()) throw std::runtime_error("\"" + files[0] + "\" is not an SWF file");
-  reader.ParseTags(true, true);
+  // A damaged file still lists the records found before the damage.
+  std::string failure;
+  try {
+    reader.ParseTags(true, true);
+  } catch (const sw::ESWFError& e) {
+    failure = e.what();
+  }
   if (swtool::HasFlag(args, "--json")) {
     sw::DumpSWFJson(reader, std::cout);
   } else {
     sw::DumpSWFText(reader, std::cout);
+  }
+  if (!failure.empty()) {
+    std::cerr << "slidewright dump: " << failure << '\n';
+    return 1;
   }
   return 0;
 }
