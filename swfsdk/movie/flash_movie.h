@@ -18,8 +18,12 @@
 
 namespace sw {
 
+class TFlashButton;
 class TFlashMorphShape;
+class TFlashPlaceObject;
 class TFlashShape;
+class TFlashSprite;
+class TFlashVisualObject;
 struct TEdgePoint;
 
 class TFlashMovie : public TBasedSWFStream {
@@ -68,6 +72,13 @@ class TFlashMovie : public TBasedSWFStream {
   TFlashShape& AddLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   TFlashShape& AddCubicBezier(const TEdgePoint& p0, const TEdgePoint& c1, const TEdgePoint& c2, const TEdgePoint& p1);
   TFlashMorphShape& AddMorphShape(std::unique_ptr<TFlashMorphShape> shape = nullptr);
+
+  // Placements, sprites and buttons (movie/place_object.h, movie/sprite.h,
+  // movie/button.h). A placement without object changes what is at the depth.
+  TFlashPlaceObject& PlaceObject(TFlashVisualObject* visual, uint16_t depth);
+  TFlashPlaceObject& PlaceObject(uint16_t depth);
+  TFlashSprite& AddSprite();
+  TFlashButton& AddButton(bool isButton2 = true, bool trackAsMenu = false);
 
   // Frame structure.
   // Closes the current frame: label, frame script, then `count` ShowFrames
