@@ -163,6 +163,36 @@ TSWFGradientFill& TFlashShape::SetRadialGradient(uint32_t color1, uint32_t color
   return SetRadialGradient(std::vector<uint32_t>{color1, color2}, xPercent, yPercent);
 }
 
+TSWFImageFill& TFlashShape::SetImageFill(TFlashIDObject& image, int32_t width, int32_t height, uint8_t kind,
+                                         double scaleX, double scaleY) {
+  auto fill = std::make_shared<TSWFImageFill>(kind == 2 ? kFillRepeatingBitmap : kFillClippedBitmap);
+  fill->BitmapId = image.CharacterId();
+  bool allowance = Owner() ? Owner()->CorrectImageFill : true;
+  int32_t o = allowance ? 5 : 0;
+  double b = allowance ? 15.0 / 4096.0 : 0.0;
+  TSWFMatrix& m = fill->BitmapMatrix;
+  if (kind == 1) {
+    double sx = width > 0 ? bounds_.Width() / static_cast<double>(width) + b : 16383.0;
+    double sy = height > 0 ? bounds_.Height() / static_cast<double>(height) + b : 16383.0;
+    m.SetScale(std::min(sx, 16383.0), std::min(sy, 16383.0));
+  } else {
+    m.SetScale(scaleX * 20, scaleY * 20);
+  }
+  m.SetTranslate(bounds_.Xmin() - o, bounds_.Ymin() - o);
+  TSWFImageFill& ref = *fill;
+  AddFillStyle(std::move(fill));
+  // The bitmap must be defined before the shape that uses it.
+  if (Owner()) {
+    auto& objects = Owner()->Objects();
+    auto find = [&objects](const TBasedSWFObject* o) {
+      return std::find_if(objects.begin(), objects.end(), [o](const auto& p) { return p.get() == o; });
+    };
+    auto self = find(this), picture = find(&image);
+    if (self != objects.end() && picture != objects.end() && picture > self) std::rotate(self, picture, picture + 1);
+  }
+  return ref;
+}
+
 // --- bounds
 
 void TFlashShape::SetShapeBound(int32_t left, int32_t top, int32_t right, int32_t bottom) {

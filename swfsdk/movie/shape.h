@@ -55,6 +55,14 @@ class TFlashShape : public TFlashVisualObject {
   TSWFGradientFill& SetRadialGradient(const std::vector<uint32_t>& colors, uint8_t xPercent, uint8_t yPercent);
   TSWFGradientFill& SetRadialGradient(uint32_t color1, uint32_t color2, uint8_t xPercent, uint8_t yPercent);
 
+  // Bitmap fill over Bounds from an image character of `width` x `height`
+  // pixels. Kind 0: clipped at (scaleX, scaleY) pixels per pixel; 1: clipped
+  // and fitted to Bounds; 2: repeating. Below SWF 8 the bitmap is widened by
+  // a small allowance against seams. An image that the movie lists after the
+  // shape is moved in front of it.
+  TSWFImageFill& SetImageFill(TFlashIDObject& image, int32_t width, int32_t height, uint8_t kind,
+                              double scaleX = 1.0, double scaleY = 1.0);
+
   uint16_t Fill0Index() const { return fill0Index_; }
   uint16_t Fill1Index() const { return fill1Index_; }
   uint16_t LineStyleIndex() const { return lineStyleIndex_; }

@@ -399,3 +399,51 @@ TEST(FlashShape, DegenerateDashPatterns) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace sw;
+
+// An image character stand-in: the fill only needs its id and place in the movie.
+class TestImage : public TFlashIDObject {
+ public:
+  void Assign(const TBasedSWFObject& source) override { TFlashIDObject::Assign(source); }
+  void WriteToStream(TBitsEngine&) override {}
+};
+
+TEST(FlashShape, ImageFillKindsAndTheEdgeAllowance) {
+  struct Row {
+    uint8_t version;
+    uint8_t kind;
+    uint8_t type;
+    int32_t scaleX, scaleY;  // 16.16
+    int32_t translate;
+  };
+  // A 100 x 50 px shape at (10, 10) px, a 50 x 25 px image.
+  const Row rows[] = {
+      {5, 0, kFillClippedBitmap, 30 << 16, 10 << 16, 195},
+      {5, 1, kFillClippedBitmap, FixedFromSingle(40 + 15.0 / 4096), FixedFromSingle(40 + 15.0 / 4096), 195},
+      {5, 2, kFillRepeatingBitmap, 30 << 16, 10 << 16, 195},
+      {8, 1, kFillClippedBitmap, 40 << 16, 40 << 16, 200},
+  };
+  for (const Row& r : rows) {
+    TFlashMovie movie(0, 0, 400, 300, 12, true);
+    movie.SetVersion(r.version);
+    TFlashShape& shape = movie.AddRectangle(10, 10, 110, 60);
+    TestImage& image = movie.AddCharacter(std::make_unique<TestImage>(), &movie.Images());
+    auto& fill = shape.SetImageFill(image, 50, 25, r.kind, 1.5, 0.5);
+    EXPECT_EQ(fill.FillStyleType, r.type);
+    EXPECT_EQ(fill.BitmapId, image.CharacterId());
+    EXPECT_EQ(fill.BitmapMatrix.ScaleX, r.scaleX) << int(r.kind);
+    EXPECT_EQ(fill.BitmapMatrix.ScaleY, r.scaleY) << int(r.kind);
+    EXPECT_EQ(fill.BitmapMatrix.TranslateX, r.translate);
+    EXPECT_EQ(fill.BitmapMatrix.TranslateY, r.translate);
+    EXPECT_EQ(shape.Fill1Index(), 1);
+    // The image now comes first in the movie.
+    ASSERT_EQ(movie.Objects().size(), 2u);
+    EXPECT_EQ(movie.Objects()[0].get(), &image);
+    EXPECT_EQ(movie.Objects()[1].get(), &shape);
+  }
+}
+
+}  // namespace
