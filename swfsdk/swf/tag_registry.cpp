@@ -3,6 +3,7 @@
 #include <array>
 
 #include "action_tags.h"
+#include "bitmap_tags.h"
 #include "button.h"
 #include "control_tags.h"
 #include "morph_tags.h"
@@ -36,9 +37,9 @@ constexpr TTagClass kTagClasses[] = {
     {2, "DefineShape", &Make<TSWFDefineShape>},
     {4, "PlaceObject", &Make<TSWFPlaceObject>},
     {5, "RemoveObject", &Make<TSWFRemoveObject>},
-    {6, "DefineBits", nullptr},
+    {6, "DefineBits", &Make<TSWFDefineBits>},
     {7, "DefineButton", &Make<TSWFDefineButton>},
-    {8, "JPEGTables", nullptr},
+    {8, "JPEGTables", &Make<TSWFJPEGTables>},
     {9, "SetBackgroundColor", &Make<TSWFSetBackgroundColor>},
     {10, "DefineFont", nullptr},
     {11, "DefineText", nullptr},
@@ -49,8 +50,8 @@ constexpr TTagClass kTagClasses[] = {
     {17, "DefineButtonSound", &Make<TSWFDefineButtonSound>},
     {18, "SoundStreamHead", nullptr},
     {19, "SoundStreamBlock", nullptr},
-    {20, "DefineBitsLossless", nullptr},
-    {21, "DefineBitsJPEG2", nullptr},
+    {20, "DefineBitsLossless", &Make<TSWFDefineBitsLossless>},
+    {21, "DefineBitsJPEG2", &Make<TSWFDefineBitsJPEG2>},
     {22, "DefineShape2", &Make<TSWFDefineShape2>},
     {23, "DefineButtonCxform", &Make<TSWFDefineButtonCxform>},
     {24, "Protect", &Make<TSWFProtect>},
@@ -59,8 +60,8 @@ constexpr TTagClass kTagClasses[] = {
     {32, "DefineShape3", &Make<TSWFDefineShape3>},
     {33, "DefineText2", nullptr},
     {34, "DefineButton2", &Make<TSWFDefineButton2>},
-    {35, "DefineBitsJPEG3", nullptr},
-    {36, "DefineBitsLossless2", nullptr},
+    {35, "DefineBitsJPEG3", &Make<TSWFDefineBitsJPEG3>},
+    {36, "DefineBitsLossless2", &Make<TSWFDefineBitsLossless2>},
     {37, "DefineEditText", nullptr},
     {39, "DefineSprite", &Make<TSWFDefineSprite>},
     {41, "ProductInfo", &Make<TSWFProductInfo>},
