@@ -59,20 +59,20 @@ EnhMetaFile EnhMetaFile::FromFile(const std::string& path) {
   return EnhMetaFile(std::move(bytes));
 }
 
-static double FrameToPixels(int32_t v, int32_t dev, int32_t mm) {
+static double FrameToPixels(double v, int32_t dev, int32_t mm) {
   if (dev <= 0 || mm <= 0) return v * 96.0 / 2540.0;
   return double(v) * dev / (mm * 100.0);
 }
 
 double EnhMetaFile::FrameWidthPixels() const {
   const auto& h = header_;
-  return FrameToPixels(h.rclFrame.right - h.rclFrame.left, h.szlDevice.cx,
+  return FrameToPixels(double(h.rclFrame.right) - h.rclFrame.left, h.szlDevice.cx,
                        h.szlMillimeters.cx);
 }
 
 double EnhMetaFile::FrameHeightPixels() const {
   const auto& h = header_;
-  return FrameToPixels(h.rclFrame.bottom - h.rclFrame.top, h.szlDevice.cy,
+  return FrameToPixels(double(h.rclFrame.bottom) - h.rclFrame.top, h.szlDevice.cy,
                        h.szlMillimeters.cy);
 }
 
