@@ -189,6 +189,7 @@ PathData TextRenderer::Outline(const TextLayout& layout) {
 
 // Fontconfig loses a few bytes for good while parsing its configuration
 // files; the leak checker must not blame the programs that use it.
-extern "C" const char* __lsan_default_suppressions() {
+// Weak, so that a program with suppressions of its own keeps them.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libexpat.so\n";
 }
