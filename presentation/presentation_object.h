@@ -26,6 +26,9 @@ class TPresentationAutoObject : public automation::TAutoObject {
   const std::vector<std::string>& SlideDelays() const { return slide_delays_; }
   bool GenerateInMemoryFile() const { return generate_in_memory_file_; }
   bool Generated() const { return generated_; }
+  // The handle its PresentationOptions views are bound with (see
+  // options_handles.h); valid while this object lives.
+  int32_t OptionsHandle() const { return options_handle_; }
 
  protected:
   automation::Variant InvokeMember(const automation::TMemberInfo& member,

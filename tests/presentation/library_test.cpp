@@ -110,5 +110,24 @@ TEST(OptionsHandles, PositiveUniqueAndGoneWhenRevoked) {
   for (int32_t h : {0, -1, 1}) EXPECT_EQ(TOptionsHandles::Find(h), nullptr);
 }
 
+TEST(OptionsHandles, AHandleDiesWithItsPresentation) {
+  TComServer& server = SlidewrightServer();
+  auto presentation = TAutoObject::Create<TPresentationAutoObject>(server);
+  const int32_t handle = presentation->OptionsHandle();
+  auto init = [&](const TComPtr<IDispatch>& view) {
+    Variant args[] = {Variant(handle)};
+    return view->Invoke(DISPID___init, DISPATCH_METHOD, args, nullptr, nullptr);
+  };
+  auto view = server.FindFactory(CLSID_PresentationOptions)->CreateObject();
+  ASSERT_EQ(init(view), S_OK);
+  presentation.Reset();
+  EXPECT_NE(TOptionsHandles::Find(handle), nullptr)
+      << "the bound view keeps its presentation, and so the handle, alive";
+  view.Reset();  // the last reference to the presentation goes
+  EXPECT_EQ(TOptionsHandles::Find(handle), nullptr);
+  auto late = server.FindFactory(CLSID_PresentationOptions)->CreateObject();
+  EXPECT_EQ(init(late), E_UNEXPECTED);
+}
+
 }  // namespace
 }  // namespace sw::presentation
