@@ -11,8 +11,9 @@ namespace {
 
 using sw::TFlashMovie;
 
-// A character that writes a definition record holding its id: an empty
-// DefineShape (code 2), or a raw DefineBits (code 6) for a resource.
+// A character that writes a record holding its id: an unknown code (200), or
+// JPEGTables (8), whose body may hold any bytes, when it stands for a
+// resource. Both read back whatever tag classes the registry gains.
 class TestCharacter : public sw::TFlashIDObject {
  public:
   explicit TestCharacter(uint8_t minVersion = 1, bool resource = false)
@@ -22,9 +23,7 @@ class TestCharacter : public sw::TFlashIDObject {
   bool IsResource() const override { return resource_; }
   void WriteToStream(sw::TBitsEngine& be) override {
     sw::TSWFByteCodeTag tag(resource_ ? 8 : 200);
-    std::vector<uint8_t> body{static_cast<uint8_t>(CharacterId()), static_cast<uint8_t>(CharacterId() >> 8)};
-    if (!resource_) body.insert(body.end(), {0x00, 0x00, 0x00, 0x00, 0x00});  // RECT, no styles, end record
-    tag.SetDataBytes(body);
+    tag.SetDataBytes({static_cast<uint8_t>(CharacterId()), static_cast<uint8_t>(CharacterId() >> 8)});
     tag.WriteToStream(be);
   }
 
