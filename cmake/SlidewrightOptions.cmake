@@ -3,9 +3,12 @@
 add_compile_options(-Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC 12 reports false positives for std::vector/std::string under -O2/-O3
-  # (for example `"text" + std::string&&` as an overlapping memcpy).
+  # (for example `"text" + std::string&&` as an overlapping memcpy, or a
+  # vector grown from an initializer list as an out-of-bounds copy). The
+  # sanitizer tree checks real bounds at run time.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-stringop-overflow>
-                      $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+                      $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>
+                      $<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds>)
 endif()
 
 if(SW_SANITIZE)
