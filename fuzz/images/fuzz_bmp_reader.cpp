@@ -1,0 +1,26 @@
+// Loads the input as a BMP file, then exercises pixel access, colour counting
+// and writing on whatever was read.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+#include "movie/bmp_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  sw::TMemoryStream in(std::vector<uint8_t>(data, data + size));
+  sw::TBMPReader r;
+  try {
+    r.LoadFromStream(in);
+  } catch (const std::exception&) {
+    return 0;
+  }
+  for (int32_t row = 0; row < r.RowCount() && row < 8; ++row)
+    for (int32_t col = 0; col < r.Width() && col < 8; ++col) r.SetPixel(row, col, r.GetPixel(row, col));
+  if (static_cast<int64_t>(r.Width()) * r.RowCount() <= 4096) r.ColorCount();
+  std::vector<uint8_t> saved = r.SaveToBytes();
+  sw::TMemoryStream again(saved);
+  sw::TBMPReader back;
+  back.LoadFromStream(again);
+  return 0;
+}
