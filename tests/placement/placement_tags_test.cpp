@@ -199,7 +199,9 @@ TEST_P(TagBytes, RegistryReadsItBackUnchanged) {
   auto made = GetParam().make();
   std::vector<uint8_t> body = Hex(GetParam().body);
   auto tag = CreateTagObject(made->FileTagID());
-  ASSERT_EQ(typeid(*tag), typeid(*made));
+  const TSWFObject& tagRef = *tag;
+  const TSWFObject& madeRef = *made;
+  ASSERT_EQ(typeid(tagRef), typeid(madeRef));
   TTagReadOptions options;
   options.Version = GetParam().version;
   options.ParseActions = true;
