@@ -22,6 +22,7 @@ class TFlashButton;
 class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
+class TFlashImage;
 class TFlashSprite;
 class TFlashVisualObject;
 struct TEdgePoint;
@@ -72,6 +73,10 @@ class TFlashMovie : public TBasedSWFStream {
   TFlashShape& AddLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   TFlashShape& AddCubicBezier(const TEdgePoint& p0, const TEdgePoint& c1, const TEdgePoint& c2, const TEdgePoint& p1);
   TFlashMorphShape& AddMorphShape(std::unique_ptr<TFlashMorphShape> shape = nullptr);
+  // Image factories (movie/image.h): an image, loaded when a file is named;
+  // a rectangle of the image's size filled with it (clipped, fitted).
+  TFlashImage& AddImage(const std::string& fileName = "");
+  TFlashShape& AddShapeImage(TFlashImage& image);
 
   // Placements, sprites and buttons (movie/place_object.h, movie/sprite.h,
   // movie/button.h). A placement without object changes what is at the depth.

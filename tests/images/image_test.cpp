@@ -1,0 +1,255 @@
+// TFlashImage: the tag chosen for each source, the lossless data as written,
+// JPEG copying and baseline re-encoding, ConvertToJPEG with alpha, errors.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "movie/flash_movie.h"
+#include "movie/image.h"
+#include "movie/jpeg_codec.h"
+#include "swf/bitmap_tags.h"
+#include "swf/tag_registry.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<uint32_t>& palette, const Bytes& pixels) {
+  Bytes b;
+  auto p16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+  auto p32 = [&](uint32_t v) { p16(v & 0xFFFF); p16(v >> 16); };
+  uint32_t offset = 54 + static_cast<uint32_t>(palette.size()) * 4;
+  b.push_back('B');
+  b.push_back('M');
+  p32(offset + static_cast<uint32_t>(pixels.size()));
+  p32(0);
+  p32(offset);
+  p32(40);
+  p32(static_cast<uint32_t>(width));
+  p32(static_cast<uint32_t>(height));
+  p16(1);
+  p16(bits);
+  for (uint32_t v : {0u, static_cast<uint32_t>(pixels.size()), 0u, 0u, static_cast<uint32_t>(palette.size()), 0u}) p32(v);
+  for (uint32_t c : palette) p32(c);
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+// Writes the image and reads its record back through the tag registry.
+std::unique_ptr<sw::TSWFObject> WriteAndRead(sw::TFlashImage& image) {
+  sw::TMemoryStream out;
+  sw::TBitsEngine be(out);
+  image.WriteToStream(be);
+  const Bytes& b = out.Bytes();
+  uint16_t head = static_cast<uint16_t>(b.at(0) | b.at(1) << 8);
+  size_t at = 2;
+  uint32_t len = head & 0x3F;
+  if (len == 0x3F) {
+    len = b.at(2) | b.at(3) << 8 | b.at(4) << 16 | static_cast<uint32_t>(b.at(5)) << 24;
+    at = 6;
+  }
+  EXPECT_EQ(at + len, b.size());
+  auto tag = sw::CreateTagObject(head >> 6);
+  Bytes body(b.begin() + static_cast<std::ptrdiff_t>(at), b.end());
+  sw::TMemoryStream in(body);
+  sw::TBitsEngine rbe(in);
+  tag->BodySize = static_cast<int32_t>(len);
+  tag->ReadFromStream(rbe);
+  return tag;
+}
+
+Bytes Inflate(const Bytes& data, size_t expected) {
+  Bytes out(expected + 16);
+  uLongf size = static_cast<uLongf>(out.size());
+  EXPECT_EQ(uncompress(out.data(), &size, data.data(), static_cast<uLong>(data.size())), Z_OK);
+  out.resize(size);
+  return out;
+}
+
+sw::TFlashImage FromBmp(const Bytes& file) {
+  sw::TFlashImage image;
+  sw::TMemoryStream s(file);
+  image.LoadFromStream(s);
+  return image;
+}
+
+TEST(FlashImage, TrueColourBmpIsLosslessFormat5WithOpaquePixels) {
+  // 2 x 1: blue, red (B, G, R order), padded row.
+  sw::TFlashImage image = FromBmp(MakeBmp(2, 1, 24, {}, {255, 0, 0, 0, 0, 255, 0, 0}));
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 20);
+  auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
+  EXPECT_EQ(t.BitmapFormat, 5);
+  EXPECT_EQ(t.Width, 2);
+  EXPECT_EQ(t.Height, 1);
+  EXPECT_EQ(Inflate(t.DataBytes(), 8), (Bytes{0xFF, 0, 0, 255, 0xFF, 255, 0, 0}));
+  EXPECT_EQ(image.MinVersion(), 2);
+}
+
+TEST(FlashImage, ColourMappedKeepsOnlyUsedEntriesAndPadsRows) {
+  // 5 x 2, indexes 3 and 200, bottom-up rows of 8 bytes.
+  std::vector<uint32_t> pal(256, 0xFF000000u);
+  pal[3] = 0xFF102030u;
+  pal[200] = 0xFFA0B0C0u;
+  Bytes px = {200, 200, 200, 200, 200, 0, 0, 0, 3, 200, 3, 200, 3, 0, 0, 0};
+  sw::TFlashImage image = FromBmp(MakeBmp(5, 2, 8, pal, px));
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 20);
+  auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
+  EXPECT_EQ(t.BitmapFormat, 3);
+  EXPECT_EQ(t.BitmapColorTableSize, 1);
+  EXPECT_EQ(Inflate(t.DataBytes(), 22),
+            (Bytes{0x10, 0x20, 0x30, 0xA0, 0xB0, 0xC0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0}));
+}
+
+TEST(FlashImage, ClearPaletteEntryMakesLossless2) {
+  std::vector<uint32_t> pal = {0xFF112233u, 0x00445566u, 0xFF000000u, 0xFF000000u};
+  sw::TFlashImage image = FromBmp(MakeBmp(4, 1, 8, pal, {0, 1, 0, 1}));
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 36);
+  auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
+  EXPECT_EQ(Inflate(t.DataBytes(), 12), (Bytes{0x11, 0x22, 0x33, 0xFF, 0, 0, 0, 0, 0, 1, 0, 1}));
+  EXPECT_EQ(image.MinVersion(), 3);
+}
+
+// A 4 x 4 32-bit image: left half opaque red, right half clear.
+Bytes Bmp32WithAlpha() {
+  Bytes px;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      Bytes p = c < 2 ? Bytes{0, 0, 255, 255} : Bytes{0, 0, 0, 0};
+      px.insert(px.end(), p.begin(), p.end());
+    }
+  return MakeBmp(4, 4, 32, {}, px);
+}
+
+struct JpegAlphaCase {
+  const char* name;
+  Bytes bmp;
+};
+void PrintTo(const JpegAlphaCase& c, std::ostream* os) { *os << c.name; }
+
+class ConvertToJPEGAlpha : public ::testing::TestWithParam<JpegAlphaCase> {};
+
+// The clear right half stays clear once the image is a JPEG, whether the
+// transparency came from 32-bit alpha or from a clear palette entry.
+TEST_P(ConvertToJPEGAlpha, ClearPixelsStayClear) {
+  sw::TFlashImage image = FromBmp(GetParam().bmp);
+  image.ConvertToJPEG(90);
+  EXPECT_TRUE(image.IsJPEG);
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 35);
+  auto& t = dynamic_cast<sw::TSWFDefineBitsJPEG3&>(*tag);
+  Bytes alpha = Inflate(t.AlphaBytes(), 16);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(alpha.at(r * 4 + c), c < 2 ? 255 : 0) << r << "," << c;
+  sw::TRGBImage pic = sw::DecodeJPEG(t.DataBytes());
+  EXPECT_EQ(pic.Width, 4);
+  EXPECT_GT(pic.Pixels[0], 200);  // red stays red
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ConvertToJPEGAlpha,
+    ::testing::Values(JpegAlphaCase{"Alpha32", Bmp32WithAlpha()},
+                      JpegAlphaCase{"ClearPaletteEntry",
+                                    MakeBmp(4, 4, 8, {0xFFFF0000u, 0x00FFFFFFu, 0xFF000000u},
+                                            {0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FlashImage, OpaqueConversionWritesJPEG2) {
+  sw::TFlashImage image = FromBmp(MakeBmp(2, 2, 24, {}, Bytes(16, 128)));
+  image.ConvertToJPEG(50);
+  EXPECT_EQ(WriteAndRead(image)->TagID, 21);
+  sw::TFlashImage tiny = FromBmp(MakeBmp(1, 2, 24, {}, Bytes(8, 128)));
+  tiny.ConvertToJPEG(50);
+  EXPECT_FALSE(tiny.IsJPEG) << "one pixel wide: left alone";
+}
+
+std::filesystem::path Dir() {
+  auto d = std::filesystem::path(SW_BINARY_DIR) / "images_files";
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+std::string WriteFile(const std::string& name, const Bytes& bytes) {
+  auto p = Dir() / name;
+  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return p.string();
+}
+
+sw::TRGBImage Gradient(int w, int h) {
+  sw::TRGBImage pic;
+  pic.Width = w;
+  pic.Height = h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      pic.Pixels.insert(pic.Pixels.end(), {uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t(128)});
+  return pic;
+}
+
+TEST(FlashImage, BaselineJPEGIsCopiedAfterThePrefix) {
+  Bytes jpeg = sw::EncodeJPEG(Gradient(16, 8), 80, false);
+  sw::TFlashMovie movie(0, 0, 100, 100, 12, true);
+  sw::TFlashImage& image = movie.AddImage(WriteFile("base.jpg", jpeg));
+  EXPECT_EQ(image.Width(), 16);
+  EXPECT_EQ(image.Height(), 8);
+  EXPECT_EQ(image.DataState(), sw::TFlashImage::dsJPEGFile);
+  sw::TMemoryStream out;
+  sw::TBitsEngine be(out);
+  image.WriteToStream(be);
+  Bytes expect = {0xFF, 0xD9, 0xFF, 0xD8};
+  expect.insert(expect.end(), jpeg.begin(), jpeg.end());
+  Bytes tail(out.Bytes().end() - static_cast<std::ptrdiff_t>(expect.size()), out.Bytes().end());
+  EXPECT_EQ(tail, expect);
+  EXPECT_EQ(out.Bytes().size(), 6 + 2 + expect.size()) << "long header, id, JPEG part";
+}
+
+TEST(FlashImage, ProgressiveJPEGBecomesBaseline) {
+  Bytes jpeg = sw::EncodeJPEG(Gradient(16, 8), 80, true);
+  ASSERT_TRUE(sw::ScanJPEGHeader(jpeg.data(), jpeg.size()).Progressive);
+  sw::TFlashImage image(nullptr, WriteFile("prog.jpeg", jpeg));
+  EXPECT_EQ(image.DataState(), sw::TFlashImage::dsJPEGMemory);
+  EXPECT_EQ(image.Width(), 16);
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 21);
+  Bytes data = dynamic_cast<sw::TSWFDefineBits&>(*tag).DataBytes();
+  sw::TJPEGFrameInfo info = sw::ScanJPEGHeader(data.data(), data.size());
+  EXPECT_TRUE(info.Found);
+  EXPECT_FALSE(info.Progressive);
+}
+
+TEST(FlashImage, UnsupportedFormatsAreNamed) {
+  sw::TFlashImage image;
+  try {
+    image.LoadFromFile("picture.png");
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Image format \"PNG\" not supported!");
+  }
+  try {
+    image.LoadAlphaFromFile("mask.gif");
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Image format \"GIF\" for alpha not supported!");
+  }
+}
+
+TEST(FlashImage, DamagedJPEGEndsInAnError) {
+  Bytes jpeg = sw::EncodeJPEG(Gradient(8, 8), 80, true);
+  jpeg.resize(jpeg.size() / 3);
+  EXPECT_THROW(sw::TFlashImage(nullptr, WriteFile("cut.jpg", jpeg)), std::exception);
+}
+
+TEST(FlashImage, AddShapeImageFillsARectangleOfTheImageSize) {
+  sw::TFlashMovie movie(0, 0, 100, 100, 12, true);
+  sw::TFlashImage& image = movie.AddImage();
+  sw::TMemoryStream s(MakeBmp(3, 2, 24, {}, Bytes(16, 50)));
+  image.LoadFromStream(s);
+  movie.AddShapeImage(image);
+  EXPECT_EQ(movie.Images().Count(), 1);
+  EXPECT_EQ(movie.Shapes().Count(), 1);
+}
+
+}  // namespace
