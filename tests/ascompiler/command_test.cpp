@@ -1,5 +1,5 @@
 // "slidewright compile": the printed listing, the error report and the
-// refusal to generate code.
+// compiled movie.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -66,10 +66,18 @@ TEST_F(CompileCommandTest, ErrorsAreReportedWithStatusOne) {
   EXPECT_EQ(r.out, "Parse Error in line: 2 pos: 7\n");
 }
 
-TEST_F(CompileCommandTest, CodeGenerationIsNotAvailableYet) {
+TEST_F(CompileCommandTest, CompilesIntoAMovieOrReportsTheMessages) {
+  swtest::TempDir dir;
+  auto good = dir.Write("good.as", "x = 1;\n");
+  auto movie = dir.path() / "good.swf";
+  RunResult ok = RunTool("compile " + good.string() + " -o " + movie.string());
+  EXPECT_EQ(ok.status, 0) << ok.out;
+  EXPECT_GT(std::filesystem::file_size(movie), 20u);
+  // Handlers belong to buttons and placements, not to a frame script; the
+  // message is printed as the compiler wrote it.
   RunResult r = RunTool("compile " + swtest::Fixture("scripts/button.as") + " -o /dev/null");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find("code generation is not available"), std::string::npos);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "Invalid event handler type in line 2");
 }
 
 #endif

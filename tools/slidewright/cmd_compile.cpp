@@ -1,79 +1,109 @@
-// slidewright compile: ActionScript compiler front end. For now it parses
-// and prints the tree; code generation is not part of this build yet.
+// slidewright compile: compiles an ActionScript file into a one-frame movie,
+// or prints its parse tree (--parse-only) or its action records (--disasm).
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "compile_context.h"
+#include "flash_action_script.h"
+#include "movie/flash_movie.h"
 #include "parse_listing.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: slidewright compile --parse-only [-I DIR]... [--classpath DIR]... "
-    "FILE.as\n"
+    "usage: slidewright compile FILE.as -o OUT.swf [--version N] [--disasm]\n"
+    "                           [--include DIR]... [--classpath DIR]...\n"
+    "       slidewright compile --parse-only [-I DIR]... [--classpath DIR]... FILE.as\n"
     "\n"
-    "Parses an ActionScript 1/2 script and prints its parse tree, then the\n"
-    "trees of the class files it uses (found on the class paths). The\n"
-    "script's own folder is the first include path for \"#include\"; -I adds\n"
-    "more. On a syntax or compile error the message is printed and the exit\n"
-    "status is 1.\n"
-    "\n"
-    "Compiling into a movie (compile FILE.as -o OUT.swf) is not available\n"
-    "yet: code generation is not part of this build.\n";
+    "Compiles an ActionScript 1/2 script into the frame script of a one-frame\n"
+    "movie written to OUT.swf (SWF version N, default 8). --disasm prints the\n"
+    "compiled action records (with -o the movie is written as well).\n"
+    "--parse-only prints the parse tree and the trees of the class files the\n"
+    "script uses. The script's own folder is the first include path for\n"
+    "\"#include\"; --include (or -I) adds more, --classpath adds class folders.\n"
+    "Compile messages are printed on stderr as they are and the exit status\n"
+    "is 1.\n";
 
 int RunCompile(const swtool::Args& args) {
-  bool parseOnly = false;
+  bool parseOnly = false, disasm = false;
+  int version = 8;
+  std::string output;
   std::vector<std::string> includes, classPaths, files;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
     if (a == "--parse-only") {
       parseOnly = true;
-    } else if ((a == "-I" || a == "--classpath") && i + 1 < args.size()) {
-      (a == "-I" ? includes : classPaths).push_back(args[++i]);
-    } else if (a.size() > 1 && a[0] == '-') {
-      if (a != "-o") {
-        std::fprintf(stderr, "slidewright compile: unknown option '%s'\n%s",
-                     a.c_str(), kUsage);
+    } else if (a == "--disasm") {
+      disasm = true;
+    } else if ((a == "-I" || a == "--include") && hasValue) {
+      includes.push_back(args[++i]);
+    } else if (a == "--classpath" && hasValue) {
+      classPaths.push_back(args[++i]);
+    } else if (a == "-o" && hasValue) {
+      output = args[++i];
+    } else if (a == "--version" && hasValue) {
+      const std::string& v = args[++i];
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 1 || n > 32) {
+        std::fprintf(stderr, "slidewright compile: invalid version '%s'\n", v.c_str());
         return 2;
       }
-      ++i;
+      version = static_cast<int>(n);
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "slidewright compile: unknown or incomplete option '%s'\n%s", a.c_str(), kUsage);
+      return 2;
     } else {
       files.push_back(a);
     }
   }
-  if (!parseOnly) {
-    std::fprintf(stderr,
-                 "slidewright compile: code generation is not available in "
-                 "this build; use --parse-only to check a script\n");
-    return 2;
-  }
-  if (files.size() != 1) {
+  if (files.size() != 1 || (!parseOnly && !disasm && output.empty())) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   std::ifstream in(files[0], std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "slidewright compile: cannot open '%s'\n",
-                 files[0].c_str());
+    std::fprintf(stderr, "slidewright compile: cannot open '%s'\n", files[0].c_str());
     return 1;
   }
   std::ostringstream source;
   source << in.rdbuf();
 
   try {
-    sw::TCompileContext context;
+    sw::TFlashMovie movie(0, 0, 550, 400, 12);
+    movie.SetVersion(static_cast<uint8_t>(version));
+    sw::TCompileContext context(version, &movie);
     std::string folder = files[0];
     size_t slash = folder.rfind('/');
-    context.AddIncludePath(slash == std::string::npos ? "."
-                                                      : folder.substr(0, slash + 1));
+    context.AddIncludePath(slash == std::string::npos ? "." : folder.substr(0, slash + 1));
     for (const auto& dir : includes) context.AddIncludePath(dir);
     for (const auto& dir : classPaths) context.AddClassPath(dir);
-    std::fputs(sw::ParseListing(context, source.str()).c_str(), stdout);
+    if (parseOnly) {
+      std::fputs(sw::ParseListing(context, source.str()).c_str(), stdout);
+      return 0;
+    }
+    auto script = std::make_unique<sw::TFlashActionScript>(&movie);
+    script->SetCompileContext(&context);
+    if (!script->Compile(source.str())) {
+      const auto& bytes = movie.CompileMessages().Bytes();
+      std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+      return 1;
+    }
+    if (disasm)
+      for (const auto& line : sw::DisassembleActions(script->Actions())) std::printf("%s\n", line.c_str());
+    if (!output.empty()) {
+      movie.SetFrameActionsObject(std::move(script));
+      movie.ShowFrame();
+      movie.MakeStream();
+      movie.SaveToFile(output);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
@@ -83,5 +113,4 @@ int RunCompile(const swtool::Args& args) {
 
 }  // namespace
 
-SW_COMMAND("compile", "compile ActionScript (parse-only for now)", kUsage,
-           RunCompile);
+SW_COMMAND("compile", "compile ActionScript into a movie", kUsage, RunCompile);

@@ -1,0 +1,1033 @@
+#include "codegen.h"
+
+#include <strings.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "as_parser.hh"
+#include "compile_context.h"
+#include "compile_error.h"
+#include "flash_action_script.h"
+#include "parse_tree.h"
+#include "parser_support.h"
+
+namespace sw {
+namespace {
+
+using TMarker = std::shared_ptr<TSWFOffsetMarker>;
+using TValue = TPushValueInfo::TValue;
+
+// An enclosing loop (with its continue label) or switch.
+struct TBreakable {
+  bool IsLoop = false;
+  TMarker Continue;
+  std::vector<TMarker> Breaks;
+};
+
+std::string Lower(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return text;
+}
+
+class TGenerator {
+ public:
+  TGenerator(TCompileContext& context, TCompileUnit& unit, TFlashActionScript& script)
+      : C(context), U(unit), S(script) {}
+
+  void Program(TProgramNode& program);
+  void InsertPool();
+
+ private:
+  static constexpr int kTemp = 0;  // the scope's temporary register
+
+  // --- emit helpers
+  void PushInt(int64_t v) { S.Push(TValue(v)); }
+  void PushNumber(double v);
+  void PushBool(bool v) { S.Push(TValue(v)); }
+  void PushNull() { S.Push(TValue(nullptr)); }
+  void PushUndefined() { S.Push(TValue(std::monostate{})); }
+  void PushRegister(int r) { S.Push(TValue(static_cast<int64_t>(r)), pvRegister); }
+  void PushString(const std::string& text) { S.Push(TValue(text), pvString); }
+  void PushName(int name) { S.PushConstant(U.ConstantPool.Add(name)); }
+  void PushNameText(const std::string& text) { PushName(C.Strings().Intern(text)); }
+  void IfTo(const TMarker& m) { S.If().SetMarker(m); }
+  void JumpTo(const TMarker& m) { S.Jump().SetMarker(m); }
+  void Forward(const TMarker& m) { S.SetMarker(m, false); }
+  TMarker NewMarker() {
+    auto m = std::make_shared<TSWFOffsetMarker>();
+    Name(*m);
+    return m;
+  }
+  void Name(TSWFOffsetMarker& m) { m.Label = "L" + std::to_string(++labels_); }
+  TMarker Backward() {
+    auto m = NewMarker();
+    S.SetMarker(m, true);
+    return m;
+  }
+  void Discard(const TParseTreeNode& n) {
+    if (n.Flags & TParseTreeNode::nfDiscard) S.Pop();
+  }
+  const std::string& Text(int index) const { return C.Strings().Get(index); }
+  [[noreturn]] static void Fail(const std::string& message) { throw EActionCompileError(message); }
+
+  // Register of a name held in one, else 0.
+  static int RegisterOf(const TIdentInfo* ident) {
+    if (!ident || const_cast<TIdentInfo*>(ident)->AsClass()) return 0;
+    if (ident->ScopeKind != skFunction) return 0;
+    return ident->Register > 0 ? ident->Register : 0;
+  }
+
+  // Register of a plain name. A name the parser met before its declaration
+  // (a for-in variable, a local declared further down) is looked up again in
+  // the function's completed scope.
+  int NameRegister(TIdentInfo* ident, int name) const {
+    if (!ident && !scopes_.empty() && scopes_.back() && name > 0) ident = scopes_.back()->Lookup(name, 0);
+    return RegisterOf(ident);
+  }
+  int RefRegister(const TLvalueNode& r) const {
+    if (r.Base || r.IsEval || r.IsSlashPath) return 0;
+    auto* name = dynamic_cast<const TStrNode*>(r.Member);
+    return NameRegister(r.Ident, name && !r.Special ? name->Name : 0);
+  }
+
+  // --- nodes
+  void Node(TParseTreeNode* n);
+  void Statements(const TNodeList& items);
+  void Number(TNumberNode& n);
+  void Str(TStrNode& n);
+  void Lvalue(TLvalueNode& r);
+  void RefPush(TLvalueNode& r);
+  void RefGet(TLvalueNode& r);
+  void RefStore(TLvalueNode& r);
+  void Assign(TAssignNode& a);
+  void BinOp(TBinOpNode& b);
+  void UnOp(TUnOpNode& u);
+  void ExprList(TExprListNode& l);
+  void Arguments(TExprListNode* args);
+  void Call(TFuncCallNode& c);
+  bool Builtin(TFuncCallNode& c);
+  void If(TIfStmtNode& s);
+  void Loop(TLoopStmtNode& s);
+  void For(TForStmtNode& s);
+  void ForIn(TForInStmtNode& s);
+  void Switch(TSwitchStmtNode& s);
+  void Break();
+  void Continue();
+  void Try(TTryStmtNode& s);
+  void WaitForFrame(TWaitForFrameNode& s);
+  void VarDecl(TVarDeclNode& d);
+  void Function(TFuncDefNode& f);
+  void LoopBody(TParseTreeNode* body, const TMarker& cont);
+
+  TCompileContext& C;
+  TCompileUnit& U;
+  TFlashActionScript& S;
+  std::vector<TBreakable> breakables_;
+  int labels_ = 0;
+  std::vector<TIdentTable*> scopes_;  // enclosing functions, innermost last
+};
+
+void TGenerator::PushNumber(double v) {
+  if (std::isfinite(v) && v == std::trunc(v) && v >= -2147483648.0 && v <= 2147483647.0)
+    PushInt(static_cast<int64_t>(v));
+  else
+    S.Push(TValue(v));
+}
+
+void TGenerator::Program(TProgramNode& program) {
+  for (auto* item : program.Items)
+    if (dynamic_cast<TFuncDefNode*>(item)) Node(item);
+  for (auto* item : program.Items) {
+    if (dynamic_cast<TFuncDefNode*>(item)) continue;
+    if (auto* handler = dynamic_cast<TProgramNode*>(item); handler && handler->Events) {
+      int line = handler->Pos ? handler->Pos->Line : handler->Line;
+      Fail(FormatMessage("Invalid event handler type in line %d", line));
+    }
+    Node(item);
+  }
+}
+
+void TGenerator::InsertPool() {
+  if (U.ConstantPool.Count() == 0) return;
+  auto pool = std::make_shared<TSWFActionConstantPool>();
+  for (int index : U.ConstantPool.Items()) pool->ConstantPool.push_back(Text(index));
+  S.Actions().Insert(0, pool);
+}
+
+void TGenerator::Statements(const TNodeList& items) {
+  for (auto* item : items)
+    if (auto* decl = dynamic_cast<TVarDeclListNode*>(item); decl && decl->IsNestedFunction) Node(item);
+  for (auto* item : items)
+    if (auto* decl = dynamic_cast<TVarDeclListNode*>(item); !decl || !decl->IsNestedFunction) Node(item);
+}
+
+void TGenerator::Node(TParseTreeNode* n) {
+  if (!n) return;
+  if (auto* x = dynamic_cast<TNumberNode*>(n)) return Number(*x);
+  if (auto* x = dynamic_cast<TStrNode*>(n)) return Str(*x);
+  if (auto* x = dynamic_cast<TLvalueNode*>(n)) return Lvalue(*x);
+  if (auto* x = dynamic_cast<TAssignNode*>(n)) return Assign(*x);
+  if (auto* x = dynamic_cast<TBinOpNode*>(n)) return BinOp(*x);
+  if (auto* x = dynamic_cast<TUnOpNode*>(n)) return UnOp(*x);
+  if (auto* x = dynamic_cast<TExprListNode*>(n)) return ExprList(*x);
+  if (auto* x = dynamic_cast<TFuncCallNode*>(n)) return Call(*x);
+  if (auto* x = dynamic_cast<TIfStmtNode*>(n)) return If(*x);
+  if (auto* x = dynamic_cast<TStmtListNode*>(n)) return Statements(x->Items);
+  if (auto* x = dynamic_cast<TForInStmtNode*>(n)) return ForIn(*x);
+  if (auto* x = dynamic_cast<TForStmtNode*>(n)) return For(*x);
+  if (auto* x = dynamic_cast<TLoopStmtNode*>(n)) return Loop(*x);
+  if (auto* x = dynamic_cast<TSwitchStmtNode*>(n)) return Switch(*x);
+  if (dynamic_cast<TBreakStmtNode*>(n)) return Break();
+  if (dynamic_cast<TContinueStmtNode*>(n)) return Continue();
+  if (auto* x = dynamic_cast<TReturnStmtNode*>(n)) {
+    if (x->Value)
+      Node(x->Value);
+    else
+      PushUndefined();
+    S.Return();
+    return;
+  }
+  if (auto* x = dynamic_cast<TWithStmtNode*>(n)) {
+    Node(x->Object);
+    auto end = S.With().Marker();
+    Name(*end);
+    Node(x->Body);
+    Forward(end);
+    return;
+  }
+  if (auto* x = dynamic_cast<TSetTargetNode*>(n)) {
+    Node(x->Target);
+    S.SetTarget2();
+    Node(x->Body);
+    PushName(TStringTable::sEmpty);
+    S.SetTarget2();
+    return;
+  }
+  if (auto* x = dynamic_cast<TWaitForFrameNode*>(n)) return WaitForFrame(*x);
+  if (auto* x = dynamic_cast<TTryStmtNode*>(n)) return Try(*x);
+  if (auto* x = dynamic_cast<TThrowStmtNode*>(n)) {
+    Node(x->Value);
+    S.Throw();
+    return;
+  }
+  if (auto* x = dynamic_cast<TVarDeclListNode*>(n)) {
+    for (auto* d : x->Items) VarDecl(*d);
+    return;
+  }
+  if (auto* x = dynamic_cast<TVarDeclNode*>(n)) return VarDecl(*x);
+  if (auto* x = dynamic_cast<TFuncDefNode*>(n)) return Function(*x);
+  if (auto* x = dynamic_cast<TProgramNode*>(n)) return Program(*x);
+  // Listing lines, imports, empty statements and class definitions (which
+  // are compiled into their own lists) produce nothing here.
+}
+
+void TGenerator::Number(TNumberNode& n) {
+  if (n.Flags & TParseTreeNode::nfDiscard) return;
+  PushNumber(n.Value);
+}
+
+void TGenerator::Str(TStrNode& n) {
+  if (n.Flags & TParseTreeNode::nfDiscard) return;
+  switch (n.Name) {
+    case TStrNode::sTrue: PushBool(true); break;
+    case TStrNode::sFalse: PushBool(false); break;
+    case TStrNode::sNull: PushNull(); break;
+    case TStrNode::sUndefined: PushUndefined(); break;
+    default: PushName(n.Name);
+  }
+}
+
+// --- references
+
+void TGenerator::RefPush(TLvalueNode& r) {
+  if (r.IsSlashPath) {
+    if (r.PropertyIndex >= 0) {
+      PushString(r.TargetPath);
+      PushInt(r.PropertyIndex);
+    } else {
+      auto* name = dynamic_cast<TStrNode*>(r.Member);
+      PushString(name ? Text(name->Name) : r.TargetPath + ":" + r.Variable);
+    }
+    return;
+  }
+  if (r.IsEval) return Node(r.Member);
+  if (r.Base) {
+    Node(r.Base);
+    auto* name = dynamic_cast<TStrNode*>(r.Member);
+    if (name && name->Name >= 0)
+      PushName(name->Name);
+    else
+      Node(r.Member);
+    return;
+  }
+  if (RefRegister(r)) return;
+  auto* name = dynamic_cast<TStrNode*>(r.Member);
+  if (name && name->Name >= 0)
+    PushName(name->Name);
+  else
+    Node(r.Member);
+}
+
+void TGenerator::RefGet(TLvalueNode& r) {
+  if (r.IsSlashPath && r.PropertyIndex >= 0) return S.GetProperty();
+  if (r.Base && !r.IsSlashPath && !r.IsEval) return S.GetMember();
+  if (!r.IsSlashPath && !r.IsEval && RefRegister(r)) return PushRegister(RefRegister(r));
+  S.GetVariable();
+}
+
+void TGenerator::RefStore(TLvalueNode& r) {
+  if (r.IsSlashPath && r.PropertyIndex >= 0) return S.SetProperty();
+  if (r.Base && !r.IsSlashPath && !r.IsEval) return S.SetMember();
+  if (!r.IsSlashPath && !r.IsEval && RefRegister(r)) {
+    S.StoreRegister(static_cast<uint8_t>(RefRegister(r)));
+    S.Pop();
+    return;
+  }
+  S.SetVariable();
+}
+
+void TGenerator::Lvalue(TLvalueNode& r) {
+  RefPush(r);
+  if (!(r.Flags & TParseTreeNode::nfPushOnly)) RefGet(r);
+  Discard(r);
+}
+
+void TGenerator::Assign(TAssignNode& a) {
+  TLvalueNode& target = *a.Target;
+  const bool used = !(a.Flags & TParseTreeNode::nfDiscard);
+  RefPush(target);
+  if (a.Op == TK_INCR || a.Op == TK_DECR) {
+    const bool postfix = (a.Flags & TParseTreeNode::nfPostfix) != 0;
+    RefPush(target);
+    RefGet(target);
+    if (postfix && used) S.StoreRegister(kTemp);
+    if (a.Op == TK_INCR)
+      S.Increment();
+    else
+      S.Decrement();
+    if (!postfix && used) S.StoreRegister(kTemp);
+    RefStore(target);
+    if (used) PushRegister(kTemp);
+    return;
+  }
+  if (a.Op != TAssignNode::opAssign) {
+    RefPush(target);
+    RefGet(target);
+  }
+  Node(a.Value);
+  switch (a.Op) {
+    case TAssignNode::opAssign: break;
+    case 2: S.Add2(); break;
+    case 3: S.Subtract(); break;
+    case 4: S.Multiply(); break;
+    case 5: S.Divide(); break;
+    case 6: S.Modulo(); break;
+    case 7: S.BitAnd(); break;
+    case 8: S.BitXor(); break;
+    case 9: S.BitOr(); break;
+    case 10: S.BitLShift(); break;
+    case 11: S.BitRShift(); break;
+    case 12: S.BitURShift(); break;
+    default: Fail("Unknown action command.");
+  }
+  if (used) S.StoreRegister(kTemp);
+  RefStore(target);
+  if (used) PushRegister(kTemp);
+}
+
+// --- operators
+
+void TGenerator::BinOp(TBinOpNode& b) {
+  if (b.Op == TK_AND || b.Op == TK_OR) {
+    auto end = NewMarker();
+    Node(b.Left);
+    S.PushDuplicate();
+    if (b.Op == TK_AND) S.Not();
+    IfTo(end);
+    S.Pop();
+    Node(b.Right);
+    Forward(end);
+    Discard(b);
+    return;
+  }
+  Node(b.Left);
+  Node(b.Right);
+  switch (b.Op) {
+    case '*': S.Multiply(); break;
+    case '/': S.Divide(); break;
+    case '%': S.Modulo(); break;
+    case '+': S.Add2(); break;
+    case '-': S.Subtract(); break;
+    case '<': S.Less2(); break;
+    case TK_GE: S.Less2(); S.Not(); break;
+    case TK_EQ: S.Equals2(); break;
+    case TK_NE: S.Equals2(); S.Not(); break;
+    case TK_STRICTEQ: S.StrictEquals(); break;
+    case TK_STRICTNE: S.StrictEquals(); S.Not(); break;
+    case TK_INSTANCEOF: S.InstanceOf(); break;
+    case TK_SHL: S.BitLShift(); break;
+    case TK_SHR: S.BitRShift(); break;
+    case TK_USHR: S.BitURShift(); break;
+    case TK_BITAND: S.BitAnd(); break;
+    case TK_BITOR: S.BitOr(); break;
+    case TK_BITXOR: S.BitXor(); break;
+    case TK_SADD: S.StringAdd(); break;
+    case TK_SEQ: S.StringEquals(); break;
+    case TK_SNE: S.StringEquals(); S.Not(); break;
+    case TK_SLT: S.StringLess(); break;
+    case TK_SGE: S.StringLess(); S.Not(); break;
+    default: Fail("Unknown action command.");
+  }
+  Discard(b);
+}
+
+void TGenerator::UnOp(TUnOpNode& u) {
+  switch (u.Op) {
+    case '-':
+      PushInt(0);
+      Node(u.Operand);
+      S.Subtract();
+      break;
+    case '~':
+      Node(u.Operand);
+      PushInt(-1);
+      S.BitXor();
+      break;
+    case TK_NOT:
+      Node(u.Operand);
+      S.Not();
+      break;
+    case TK_TYPEOF:
+      Node(u.Operand);
+      S.TypeOf();
+      break;
+    case TK_VOID:
+      Node(u.Operand);
+      S.Pop();
+      PushUndefined();
+      break;
+    case TK_DELETE: {
+      auto* ref = dynamic_cast<TLvalueNode*>(u.Operand);
+      if (ref && ref->Base && !ref->IsEval && !ref->IsSlashPath) {
+        RefPush(*ref);
+        S.Delete();
+      } else if (ref && !ref->IsEval && !ref->IsSlashPath && RefRegister(*ref)) {
+        // A local held in a register has no name to delete; its name is
+        // given so that the stack stays balanced.
+        auto* name = dynamic_cast<TStrNode*>(ref->Member);
+        PushName(name && name->Name >= 0 ? name->Name : TStringTable::sEmpty);
+        S.Delete2();
+      } else if (ref) {
+        RefPush(*ref);
+        S.Delete2();
+      } else {
+        Node(u.Operand);
+        S.Delete2();
+      }
+      break;
+    }
+    default: Fail("Unknown action command.");
+  }
+  Discard(u);
+}
+
+// --- expression lists and calls
+
+void TGenerator::ExprList(TExprListNode& l) {
+  const auto& items = l.Items;
+  if (l.Flags & TParseTreeNode::nfArrayLiteral) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) Node(*it);
+    PushInt(static_cast<int64_t>(items.size()));
+    S.InitArray();
+  } else if (l.Flags & TParseTreeNode::nfObjectLiteral) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+      auto* pair = dynamic_cast<TPairNode*>(*it);
+      if (!pair) continue;
+      auto* key = dynamic_cast<TStrNode*>(pair->First);
+      if (key && key->Name >= 0)
+        PushName(key->Name);
+      else
+        Node(pair->First);
+      Node(pair->Second);
+    }
+    PushInt(static_cast<int64_t>(items.size()));
+    S.InitObject();
+  } else if (l.Flags & TParseTreeNode::nfComma) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      Node(items[i]);
+      if (i + 1 < items.size()) S.Pop();
+    }
+  } else {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) Node(*it);
+    PushInt(static_cast<int64_t>(items.size()));
+    return;
+  }
+  Discard(l);
+}
+
+void TGenerator::Arguments(TExprListNode* args) {
+  if (!args) return PushInt(0);
+  for (auto it = args->Items.rbegin(); it != args->Items.rend(); ++it) Node(*it);
+  PushInt(static_cast<int64_t>(args->Items.size()));
+}
+
+void TGenerator::Call(TFuncCallNode& c) {
+  const bool isNew = (c.Flags & TParseTreeNode::nfNew) != 0;
+  // "new Number(1)" and the like construct objects: only plain calls are
+  // built-in functions.
+  if (!c.Base && !isNew && Builtin(c)) return Discard(c);
+  const int argCount = c.Args ? static_cast<int>(c.Args->Items.size()) : 0;
+  if (c.Class && !isNew) {
+    if (argCount != 1) Fail(FormatMessage("Invalid cast operation in line %d\nRequires 1 parameter.", c.Line));
+    PushName(TStringTable::sGlobal);
+    S.GetVariable();
+    const std::string& full = c.Class->FullName;
+    size_t start = 0;
+    while (start <= full.size()) {
+      size_t dot = full.find('.', start);
+      if (dot == std::string::npos) dot = full.size();
+      PushNameText(full.substr(start, dot - start));
+      S.GetMember();
+      start = dot + 1;
+    }
+    Node(c.Args->Items[0]);
+    S.CastOp();
+    return Discard(c);
+  }
+  Arguments(c.Args);
+  if (c.Base) {
+    Node(c.Base);
+    PushName(c.Name);
+    if (isNew)
+      S.NewMethod();
+    else
+      S.CallMethod();
+  } else if (isNew) {
+    if (Lower(Text(c.Name)) == "array") {
+      S.InitArray();
+    } else if (int r = NameRegister(c.Ident, c.Name)) {
+      PushRegister(r);
+      PushUndefined();
+      S.NewMethod();
+    } else {
+      PushName(c.Name);
+      S.NewObject();
+    }
+  } else if (int r = NameRegister(c.Ident, c.Name)) {
+    // A call of a local function, or of super() with super preloaded.
+    PushRegister(r);
+    PushUndefined();
+    S.CallMethod();
+  } else {
+    PushName(c.Name);
+    S.CallFunction();
+  }
+  Discard(c);
+}
+
+bool TGenerator::Builtin(TFuncCallNode& c) {
+  const std::string& written = Text(c.Name);
+  const std::string name = Lower(written);
+  const TNodeList empty;
+  const TNodeList& args = c.Args ? c.Args->Items : empty;
+  const int count = static_cast<int>(args.size());
+  auto require = [&](int n) {
+    if (count != n)
+      Fail(FormatMessage("Invalid parameters count in \"%s\" in line %d\nRequires %d parameters, actual - %d.",
+                         written.c_str(), c.Line, n, count));
+  };
+  auto unary = [&](void (TFlashActionScript::*action)()) {
+    require(1);
+    Node(args[0]);
+    (S.*action)();
+  };
+  auto nullary = [&](void (TFlashActionScript::*action)()) {
+    require(0);
+    (S.*action)();
+    PushUndefined();
+  };
+  auto isString = [](TParseTreeNode* n) {
+    auto* s = dynamic_cast<TStrNode*>(n);
+    return s && s->IsLiteral && s->Name >= 0;
+  };
+  auto plainName = [](TParseTreeNode* n) -> TStrNode* {
+    auto* r = dynamic_cast<TLvalueNode*>(n);
+    if (!r || r->Base || r->IsEval || r->IsSlashPath || r->Special) return nullptr;
+    auto* s = dynamic_cast<TStrNode*>(r->Member);
+    return s && s->Name >= 0 ? s : nullptr;
+  };
+  // The method of getURL and the load functions from their third argument.
+  auto method = [&](const char* fn) -> uint8_t {
+    if (count < 3) return 0;
+    TStrNode* m = plainName(args[2]);
+    if (!m) Fail(FormatMessage("Invalid parameters 3 in \"%s\" in line %d", fn, c.Line));
+    return Lower(Text(m->Name)) == "get" ? 1 : 2;
+  };
+  auto levelArg = [&](TParseTreeNode* n, const char* fn) {
+    auto* number = dynamic_cast<TNumberNode*>(n);
+    if (!number) Fail(FormatMessage("Invalid parameters 2 in \"%s\" in line %d", fn, c.Line));
+    double v = std::isfinite(number->Value) ? std::trunc(number->Value) : 0;
+    if (v > 2147483647.0 || v < -2147483648.0) v = 0;
+    PushString("_level" + std::to_string(static_cast<int64_t>(v)));
+  };
+  auto property = [&](const char* fn) {
+    TStrNode* p = plainName(args[1]);
+    if (!p) Fail(FormatMessage("Invalid parameters list in \"%s\" in line %d", fn, c.Line));
+    int index = PropertyIndexOf(Text(p->Name));
+    if (index < 0) Fail(FormatMessage("Invalid property name in \"%s\" in line %d", fn, c.Line));
+    return index;
+  };
+
+  if (name == "length") unary(&TFlashActionScript::StringLength);
+  else if (name == "int") unary(&TFlashActionScript::ToInteger);
+  else if (name == "random") unary(&TFlashActionScript::RandomNumber);
+  else if (name == "call") { unary(&TFlashActionScript::Call); PushUndefined(); }
+  else if (name == "chr") unary(&TFlashActionScript::AsciiToChar);
+  else if (name == "ord") unary(&TFlashActionScript::CharToAscii);
+  else if (name == "mbchr") unary(&TFlashActionScript::MBAsciiToChar);
+  else if (name == "mbord") unary(&TFlashActionScript::MBCharToAscii);
+  else if (name == "mblength") unary(&TFlashActionScript::MBStringLength);
+  else if (name == "number") unary(&TFlashActionScript::ToNumber);
+  else if (name == "string") unary(&TFlashActionScript::ToString);
+  else if (name == "substring") {
+    require(3);
+    for (auto* a : args) Node(a);
+    S.StringExtract();
+  } else if (name == "gettimer") {
+    require(0);
+    S.GetTime();
+  } else if (name == "startdrag") {
+    if (count == 1) {
+      PushInt(0);
+      PushInt(0);
+      Node(args[0]);
+    } else if (count == 2) {
+      PushInt(0);
+      Node(args[1]);
+      Node(args[0]);
+    } else if (count == 6) {
+      for (int i = 2; i < 6; ++i) Node(args[static_cast<size_t>(i)]);
+      PushInt(1);
+      Node(args[1]);
+      Node(args[0]);
+    } else {
+      Fail(FormatMessage("Invalid parameters list in \"startDrag\" in line %d\n\"startDrag\" requires 1 (target), "
+                         "2 (target+lock) or 6 (target+lock+constraint) parameters",
+                         c.Line));
+    }
+    S.StartDrag();
+    PushUndefined();
+  } else if (name == "stopdrag") nullary(&TFlashActionScript::EndDrag);
+  else if (name == "getproperty") {
+    require(2);
+    int index = property("getProperty");
+    Node(args[0]);
+    PushInt(index);
+    S.GetProperty();
+  } else if (name == "setproperty") {
+    require(3);
+    int index = property("setProperty");
+    Node(args[0]);
+    PushInt(index);
+    Node(args[2]);
+    S.SetProperty();
+    PushUndefined();
+  } else if (name == "geturl") {
+    if (count < 1 || count > 3)
+      Fail(FormatMessage("Invalid parameters list in \"getUrl\" in line %d\n\"getUrl\" requires 1, 2 or 3 parameters",
+                         c.Line));
+    Node(args[0]);
+    if (count == 1)
+      PushString("");
+    else
+      Node(args[1]);
+    S.GetURL2(false, false, method("getUrl"));
+    PushUndefined();
+  } else if (name == "loadmovie" || name == "loadmovienum" || name == "loadvariables" ||
+             name == "loadvariablesnum") {
+    const bool variables = name.starts_with("loadvariables");
+    const bool level = name.ends_with("num");
+    if (count < 2 || count > 3) {
+      if (variables)
+        Fail(FormatMessage("Invalid parameters list in \"loadVariables\" in line %d\n\"loadVariables\" requires 2 "
+                           "or 3 parameters",
+                           c.Line));
+      Fail(FormatMessage("Invalid parameters list in \"loadMovie\" in line %d\n\"loadMovie\" requires 2 or 3 "
+                         "parameters",
+                         c.Line));
+    }
+    Node(args[0]);
+    if (level)
+      levelArg(args[1], variables ? "loadVariablesNum" : "loadMovieNum");
+    else
+      Node(args[1]);
+    S.GetURL2(true, variables, method("loadMovie"));
+    PushUndefined();
+  } else if (name == "unloadmovie" || name == "unloadmovienum") {
+    require(1);
+    PushString("");
+    if (name == "unloadmovienum")
+      levelArg(args[0], "unloadMovieNum");
+    else
+      Node(args[0]);
+    S.GetURL2(true, false, 0);
+    PushUndefined();
+  } else if (name == "duplicatemovieclip") {
+    require(3);
+    for (auto* a : args) Node(a);
+    S.CloneSprite();
+    PushUndefined();
+  } else if (name == "removemovieclip") {
+    unary(&TFlashActionScript::RemoveSprite);
+    PushUndefined();
+  } else if (name == "play") nullary(&TFlashActionScript::Play);
+  else if (name == "stop") nullary(&TFlashActionScript::Stop);
+  else if (name == "nextframe") nullary(&TFlashActionScript::NextFrame);
+  else if (name == "prevframe") nullary(&TFlashActionScript::PreviousFrame);
+  else if (name == "stopallsounds") nullary(&TFlashActionScript::StopSounds);
+  else if (name == "gotoandplay" || name == "gotoandstop") {
+    const bool play = name == "gotoandplay";
+    if (count < 1 || count > 2)
+      Fail(FormatMessage("Invalid parameters count in \"%s\" in line %d\nRequires 1 or 2 parameters, actual - %d.",
+                         written.c_str(), c.Line, count));
+    if (C.SWFVersion < 5) {
+      auto* frame = dynamic_cast<TNumberNode*>(args[static_cast<size_t>(count - 1)]);
+      if (frame || count == 2) {
+        double v = frame && std::isfinite(frame->Value) ? std::trunc(frame->Value) - 1 : 0;
+        S.GotoFrame(static_cast<uint16_t>(v < 0 || v > 65535 ? 0 : v));
+      }
+      if (play) S.Play();
+    } else {
+      Node(args[0]);
+      S.GotoFrame2(play, 0);
+    }
+    PushUndefined();
+  } else if (name == "set") {
+    require(2);
+    Node(args[0]);
+    Node(args[1]);
+    S.SetVariable();
+    PushUndefined();
+  } else if (name == "fscommand") {
+    require(2);
+    if (!isString(args[0])) Fail(FormatMessage("Invalid parameters 1 in \"fscommand\" in line %d", c.Line));
+    if (!isString(args[1])) Fail(FormatMessage("Invalid parameters 2 in \"fscommand\" in line %d", c.Line));
+    S.FSCommand(Text(static_cast<TStrNode*>(args[0])->Name), Text(static_cast<TStrNode*>(args[1])->Name));
+    PushUndefined();
+  } else if (name == "fscommand2") {
+    if (count < 1) Fail(FormatMessage("Invalid parameters list in \"fscommand2\" in line %d\n", c.Line));
+    for (auto it = args.rbegin(); it != args.rend(); ++it) Node(*it);
+    PushInt(count);
+    S.FSCommand2();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- statements
+
+void TGenerator::If(TIfStmtNode& s) {
+  auto then = NewMarker();
+  auto end = NewMarker();
+  Node(s.Condition);
+  IfTo(then);
+  Node(s.Else);
+  JumpTo(end);
+  Forward(then);
+  Node(s.Then);
+  Forward(end);
+  Discard(s);
+}
+
+void TGenerator::LoopBody(TParseTreeNode* body, const TMarker& cont) {
+  Node(body);
+  JumpTo(cont);
+}
+
+void TGenerator::Loop(TLoopStmtNode& s) {
+  breakables_.push_back({true, nullptr, {}});
+  if (s.Flags & TParseTreeNode::nfDoWhile) {
+    auto body = NewMarker();
+    JumpTo(body);
+    auto top = Backward();
+    breakables_.back().Continue = top;
+    Node(s.Condition);
+    S.Not();
+    auto exit = NewMarker();
+    breakables_.back().Breaks.push_back(exit);
+    IfTo(exit);
+    Forward(body);
+    LoopBody(s.Body, top);
+  } else {
+    auto top = Backward();
+    breakables_.back().Continue = top;
+    Node(s.Condition);
+    S.Not();
+    auto exit = NewMarker();
+    breakables_.back().Breaks.push_back(exit);
+    IfTo(exit);
+    LoopBody(s.Body, top);
+  }
+  TBreakable done = std::move(breakables_.back());
+  breakables_.pop_back();
+  for (auto& m : done.Breaks) Forward(m);
+}
+
+void TGenerator::For(TForStmtNode& s) {
+  Node(s.Init);
+  auto check = NewMarker();
+  JumpTo(check);
+  breakables_.push_back({true, nullptr, {}});
+  auto top = Backward();
+  breakables_.back().Continue = top;
+  Node(s.Step);
+  Forward(check);
+  if (s.Condition) {
+    Node(s.Condition);
+    S.Not();
+    auto exit = NewMarker();
+    breakables_.back().Breaks.push_back(exit);
+    IfTo(exit);
+  }
+  LoopBody(s.Body, top);
+  TBreakable done = std::move(breakables_.back());
+  breakables_.pop_back();
+  for (auto& m : done.Breaks) Forward(m);
+}
+
+void TGenerator::ForIn(TForInStmtNode& s) {
+  const int reg = RegisterOf(s.Ident);
+  if (!reg) {
+    PushName(s.VarName);
+    S.DefineLocal2();
+  }
+  Node(s.Object);
+  S.Enumerate2();
+  breakables_.push_back({true, nullptr, {}});
+  auto top = Backward();
+  breakables_.back().Continue = top;
+  S.PushDuplicate();
+  PushNull();
+  S.Equals2();
+  auto exit = NewMarker();
+  breakables_.back().Breaks.push_back(exit);
+  IfTo(exit);
+  if (reg) {
+    S.StoreRegister(static_cast<uint8_t>(reg));
+    S.Pop();
+  } else {
+    PushName(s.VarName);
+    S.StackSwap();
+    S.SetVariable();
+  }
+  LoopBody(s.Body, top);
+  TBreakable done = std::move(breakables_.back());
+  breakables_.pop_back();
+  for (auto& m : done.Breaks) Forward(m);
+  // Drops what is left of the enumeration, up to its closing null.
+  auto drain = Backward();
+  PushNull();
+  S.Equals2();
+  S.Not();
+  IfTo(drain);
+}
+
+void TGenerator::Switch(TSwitchStmtNode& s) {
+  std::vector<TSwitchCaseNode*> cases;
+  TSwitchCaseNode* fallback = nullptr;
+  if (s.Cases)
+    for (auto* c : s.Cases->Items) {
+      if (!c) continue;
+      if (!c->Expr && !fallback)
+        fallback = c;
+      else
+        cases.push_back(c);
+    }
+  if (fallback) cases.push_back(fallback);
+
+  breakables_.push_back({false, nullptr, {}});
+  auto dispatch = NewMarker();
+  JumpTo(dispatch);
+  std::vector<TMarker> labels;
+  for (auto* c : cases) {
+    labels.push_back(Backward());
+    if (c->Stmts) Node(c->Stmts);
+  }
+  auto end = NewMarker();
+  breakables_.back().Breaks.push_back(end);
+  JumpTo(end);
+  Forward(dispatch);
+  Node(s.Selector);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    if (cases[i]->Expr) {
+      S.PushDuplicate();
+      Node(cases[i]->Expr);
+      S.Equals2();
+      IfTo(labels[i]);
+    } else {
+      JumpTo(labels[i]);
+    }
+  }
+  TBreakable done = std::move(breakables_.back());
+  breakables_.pop_back();
+  for (auto& m : done.Breaks) Forward(m);
+  S.Pop();
+}
+
+void TGenerator::Break() {
+  if (breakables_.empty()) return;
+  auto m = NewMarker();
+  breakables_.back().Breaks.push_back(m);
+  JumpTo(m);
+}
+
+void TGenerator::Continue() {
+  // Continues the innermost loop; every switch left on the way drops its
+  // selector from the stack first.
+  int switches = 0;
+  for (auto it = breakables_.rbegin(); it != breakables_.rend(); ++it) {
+    if (!it->IsLoop) {
+      ++switches;
+      continue;
+    }
+    for (int i = 0; i < switches; ++i) S.Pop();
+    JumpTo(it->Continue);
+    return;
+  }
+}
+
+void TGenerator::Try(TTryStmtNode& s) {
+  TSWFActionTry& t = S.Try();
+  auto tryEnd = t.TryMarker();
+  Name(*tryEnd);
+  TMarker catchEnd, finallyEnd;
+  if (s.Catch) {
+    catchEnd = t.CatchMarker();
+    Name(*catchEnd);
+    t.CatchName = Text(s.Catch->VarName);
+  }
+  if (s.HasFinally) {
+    finallyEnd = t.FinallyMarker();
+    Name(*finallyEnd);
+  }
+  Node(s.Try);
+  Forward(tryEnd);
+  if (s.Catch) {
+    Node(s.Catch->Stmts);
+    Forward(catchEnd);
+  }
+  if (s.HasFinally) {
+    Node(s.Finally);
+    Forward(finallyEnd);
+  }
+}
+
+void TGenerator::WaitForFrame(TWaitForFrameNode& s) {
+  S.WaitForFrame(static_cast<uint16_t>(s.Frame), 0);
+  const size_t index = S.Actions().Count() - 1;
+  auto& record = dynamic_cast<TSWFActionWaitForFrame&>(S.Actions()[index]);
+  Node(s.Stmt);
+  size_t skip = 0;
+  for (size_t i = index + 1; i < S.Actions().Count(); ++i)
+    if (!dynamic_cast<TSWFOffsetMarker*>(&S.Actions()[i])) ++skip;
+  if (skip >= 256) throw std::runtime_error("ActionWaitForFrame: invalid SkipCount parameter.");
+  record.SkipCount = static_cast<uint8_t>(skip);
+}
+
+void TGenerator::VarDecl(TVarDeclNode& d) {
+  if (int reg = RegisterOf(d.Ident)) {
+    if (!d.Value) return;
+    Node(d.Value);
+    S.StoreRegister(static_cast<uint8_t>(reg));
+    S.Pop();
+    return;
+  }
+  PushName(d.Ident ? d.Ident->Name : TStringTable::sEmpty);
+  if (d.Value) {
+    Node(d.Value);
+    S.DefineLocal();
+  } else {
+    S.DefineLocal2();
+  }
+}
+
+void TGenerator::Function(TFuncDefNode& f) {
+  TIdentTable* scope = f.Scope;
+  std::vector<std::string> params;
+  std::vector<TIdentInfo*> paramIdents;
+  if (f.Args)
+    for (auto* a : f.Args->Items)
+      if (a && a->Ident) {
+        params.push_back(Text(a->Ident->Name));
+        paramIdents.push_back(a->Ident);
+      }
+  const std::string name = Text(f.Name);
+  TMarker end;
+  if (C.Flags & TCompileContext::cfDefineFunction2) {
+    // Registers: this, arguments, super when used, then the parameters and
+    // locals in declaration order (a name declared twice shares one).
+    int next = 1;
+    if (scope) {
+      for (auto& hidden : scope->Hidden)
+        if (hidden) hidden->Register = next++;
+      if (C.Flags & TCompileContext::cfRegisters) {
+        const auto& items = scope->Items();
+        for (size_t i = 0; i < items.size() && next <= 254; ++i) {
+          TIdentInfo* info = items[i].get();
+          if (info->Register != 0 || info->AsClass()) continue;
+          for (size_t j = 0; j < i; ++j)
+            if (items[j]->Name == info->Name && items[j]->Register > 0) info->Register = items[j]->Register;
+          if (info->Register == 0) info->Register = next++;
+        }
+      }
+    }
+    auto& record = S.DefineFunction2(name, params, static_cast<uint8_t>(next));
+    for (size_t i = 0; i < paramIdents.size(); ++i) {
+      int reg = RegisterOf(paramIdents[i]);
+      record.SetParamRegister(static_cast<int>(i), static_cast<uint8_t>(reg));
+    }
+    auto uses = [&](TIdentTable::THidden which) { return scope && scope->UsesHidden(which); };
+    record.PreloadThis = uses(TIdentTable::hThis);
+    record.SuppressThis = !record.PreloadThis;
+    record.PreloadArguments = uses(TIdentTable::hArguments);
+    record.SuppressArguments = !record.PreloadArguments;
+    record.PreloadSuper = uses(TIdentTable::hSuper);
+    record.SuppressSuper = !record.PreloadSuper;
+    end = record.Marker();
+    Name(*end);
+  } else {
+    end = S.DefineFunction(name, params).Marker();
+    Name(*end);
+  }
+  std::vector<TBreakable> outer;
+  outer.swap(breakables_);
+  scopes_.push_back(scope);
+  if (f.Body) Node(f.Body);
+  scopes_.pop_back();
+  breakables_.swap(outer);
+  Forward(end);
+  if (f.Name == 0) Discard(f);
+}
+
+}  // namespace
+
+void CompileScript(TCompileContext& context, std::string_view source, TFlashActionScript& script) {
+  struct TEnd {
+    TCompileContext& context;
+    ~TEnd() { context.EndCompilation(); }
+  } end{context};
+  TCompileUnit& unit = context.ParseScript(source, &script);
+  context.LoadUsedClasses();
+  TGenerator generator(context, unit, script);
+  if (unit.Program) generator.Program(*unit.Program);
+  generator.InsertPool();
+}
+
+}  // namespace sw

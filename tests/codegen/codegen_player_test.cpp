@@ -1,0 +1,138 @@
+// Small ActionScript programs compiled by us and played in Ruffle: each one
+// runs as the script of its own frame, and the traces it makes must be
+// exactly the expected ones.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "compile_context.h"
+#include "flash_action_script.h"
+#include "movie/flash_movie.h"
+#include "player_client.h"
+
+namespace sw {
+namespace {
+
+struct ProgramCase {
+  const char* name;
+  const char* source;
+  std::vector<std::string> traces;
+};
+
+const ProgramCase kPrograms[] = {
+    {"Arithmetic",
+     "trace(1 + 2 * 3); trace(7 % 4); trace(10 / 4); trace(-5 + 2); trace(~5);\n"
+     "trace(1 << 4); trace(-16 >> 2); trace(-1 >>> 28); trace(5 & 3 | 8 ^ 1);",
+     {"7", "3", "2.5", "-3", "-6", "16", "-4", "15", "9"}},
+    {"Coercions",
+     "trace(\"a\" + 1 + 2); trace(1 + 2 + \"a\"); trace(\"3\" * \"4\"); trace(\"ab\" add \"cd\");\n"
+     "trace(\"10\" < \"9\"); trace(10 < 9); trace(\"b\" gt \"a\"); trace(typeof \"x\");\n"
+     "trace(typeof 1); trace(typeof undefined); trace(1 == \"1\"); trace(1 === \"1\");\n"
+     "trace(null == undefined); trace(null === undefined); trace(1 != 2); trace(!true);",
+     {"a12", "3a", "12", "abcd", "true", "false", "true", "string", "number", "undefined", "true", "false",
+      "true", "false", "true", "false"}},
+    {"LogicalOperatorsKeepTheDecidingValue",
+     "trace(0 || \"x\"); trace(1 && 2); trace(\"\" && 3); trace(undefined || null);\n"
+     "var v = 3 > 2 ? \"yes\" : \"no\"; trace(v);",
+     {"x", "2", "", "null", "yes"}},
+    {"Assignments",
+     "var a = 5; a += 3; trace(a); a -= 1; trace(a); a *= 2; trace(a); trace(a++); trace(a);\n"
+     "trace(++a); trace(a--); trace(--a); b = c = 4; trace(b + c);\n"
+     "var o = {n: 1}; o.n += 2; o[\"m\"] = o.n * 2; trace(o.n + \",\" + o.m); o.n++; trace(o.n);",
+     {"8", "7", "14", "14", "15", "16", "16", "14", "8", "3,6", "4"}},
+    {"Loops",
+     "var i = 0; var s = \"\";\n"
+     "while (i < 10) { i++; if (i % 2 == 0) continue; if (i > 7) break; s += i; }\n"
+     "trace(s);\n"
+     "var j = 0; do { j += 3; } while (j < 10); trace(j);\n"
+     "var t = \"\"; for (var k = 0; k < 4; k++) t += k; trace(t);",
+     {"1357", "12", "0123"}},
+    {"FunctionsAndRegisters",
+     "function plus(a, b) { var c = a + b; return c * 2; }\n"
+     "trace(plus(2, 3));\n"
+     "function outer(x) { var f = function (y) { return y + x; }; return f(10); }\n"
+     "trace(outer(5));\n"
+     "function fact(n) { if (n <= 1) return 1; return n * fact(n - 1); }\n"
+     "trace(fact(5));\n"
+     "function count() { return arguments.length; }\n"
+     "trace(count(1, 2, 3));\n"
+     "function loop(n) { var r = \"\"; for (var q = 0; q < n; q++) { r += q; } return r; }\n"
+     "trace(loop(3));",
+     {"10", "15", "120", "3", "012"}},
+    {"ArraysAndObjects",
+     "var arr = [3, 1, 2]; arr.push(5); trace(arr.length); trace(arr.join(\"-\"));\n"
+     "var o = {a: 1, b: 2}; trace(o.a + o.b);\n"
+     "var n = new Array(3); trace(n.length); trace(n[0]);\n"
+     "var d = new Date(2000, 0, 1); trace(d.getFullYear());\n"
+     "var dd = {z: 1}; delete dd.z; trace(dd.z); trace(void 0);",
+     {"4", "3-1-2-5", "3", "1", "3", "2000", "undefined", "undefined"}},
+    {"Switch",
+     "function pick(x) { var r = \"\"; switch (x) { case 1: r += \"one\"; case 2: r += \"two\"; break;\n"
+     "  case 3: r += \"three\"; break; default: r += \"other\"; } return r; }\n"
+     "trace(pick(1)); trace(pick(2)); trace(pick(3)); trace(pick(9));\n"
+     "var out = \"\"; for (var q = 0; q < 4; q++) { switch (q) { case 1: continue; default: out += q; }\n"
+     "  out += \".\"; }\n"
+     "trace(out);",
+     {"onetwo", "two", "three", "other", "0.2.3."}},
+    {"ForIn",
+     "var ob = {x: 1}; var keys = \"\"; for (var key in ob) keys += key + ob[key]; trace(keys);\n"
+     "var seen = 0; for (var e in [5, 6, 7]) { seen++; break; } trace(seen);\n"
+     "function inner(o) { var all = 0; for (var p in o) all += o[p]; return all; }\n"
+     "trace(inner({a: 2, b: 3}));",
+     {"x1", "1", "5"}},
+    {"TryCatchFinally",
+     "try { throw \"boom\"; } catch (e) { trace(\"caught \" + e); } finally { trace(\"fin\"); }\n"
+     "try { trace(\"ok\"); } catch (e2) { trace(\"no\"); }\n"
+     "function risky() { try { return \"in\"; } finally { trace(\"cleanup\"); } }\n"
+     "trace(risky());",
+     {"caught boom", "fin", "ok", "cleanup", "in"}},
+    {"WithAndBuiltins",
+     "var wo = {p: 7}; with (wo) { trace(p); }\n"
+     "trace(length(\"hello\")); trace(int(3.7)); trace(chr(65)); trace(ord(\"a\"));\n"
+     "trace(substring(\"abcdef\", 2, 3)); trace(String(12) + 1); trace(Number(\"4\") + 1);\n"
+     "set(\"dyn\", 9); trace(dyn); trace(eval(\"dyn\"));",
+     {"7", "5", "3", "A", "97", "bcd", "121", "5", "9", "9"}},
+};
+
+TEST(CodegenInPlayer, ProgramsTraceExactly) {
+  TFlashMovie movie(0, 0, 160, 120, 30);
+  movie.SetVersion(8);
+  movie.SetCompressed(true);
+  TCompileContext context(8, &movie);
+  auto frame = [&](const std::string& source) {
+    auto script = std::make_unique<TFlashActionScript>(&movie);
+    script->SetCompileContext(&context);
+    ASSERT_TRUE(script->Compile(source))
+        << source << "\n"
+        << std::string(movie.CompileMessages().Bytes().begin(), movie.CompileMessages().Bytes().end());
+    movie.SetFrameActionsObject(std::move(script));
+    movie.ShowFrame();
+  };
+  for (const auto& program : kPrograms) frame(std::string("trace(\"#") + program.name + "\");\n" + program.source);
+  frame("trace(\"#end\"); stop();");
+  ASSERT_EQ(movie.CompileMessages().Bytes().size(), 0u);
+  movie.MakeStream();
+
+  player::PlayerRequest req;
+  req.movie = player::PlayerOutputPath("codegen/programs.swf");
+  movie.SaveToFile(req.movie);
+  req.untilTrace = "#end";
+  req.time = 5000;
+  const player::PlayerReport rep = player::PlayerRun(req);
+  ASSERT_TRUE(rep.Played()) << rep.Summary();
+
+  std::map<std::string, std::vector<std::string>> traced;
+  std::string current;
+  for (const auto& text : rep.traces) {
+    if (text.starts_with("#"))
+      traced[current = text.substr(1)];
+    else
+      traced[current].push_back(text);
+  }
+  EXPECT_TRUE(traced.count("end")) << rep.Summary();
+  for (const auto& program : kPrograms)
+    EXPECT_EQ(traced[program.name], program.traces) << program.name << "\n" << program.source;
+}
+
+}  // namespace
+}  // namespace sw

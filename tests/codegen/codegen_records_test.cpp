@@ -1,0 +1,241 @@
+// The code generator: the exact records compiled for each construct, and
+// the compile errors of built-in calls.
+#include <gtest/gtest.h>
+
+#include "codegen.h"
+#include "compile_context.h"
+#include "compile_error.h"
+#include "flash_action_script.h"
+
+namespace sw {
+namespace {
+
+std::string Compile(const std::string& source) {
+  TCompileContext context(8);
+  TFlashActionScript script;
+  CompileScript(context, source, script);
+  std::string out;
+  for (const auto& line : DisassembleActions(script.Actions())) out += line + "\n";
+  return out;
+}
+
+struct RecordCase {
+  const char* name;
+  const char* source;
+  const char* records;
+};
+
+class CodegenRecords : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(CodegenRecords, CompilesToExactRecords) {
+  EXPECT_EQ(Compile(GetParam().source), GetParam().records) << GetParam().source;
+}
+
+const RecordCase kRecordCases[] = {
+    {"TopLevelAssignment", "x = 1;",
+     "  ConstantPool \"x\"\n"
+     "  Push c0 1\n"
+     "  SetVariable\n"},
+    {"ChainedAssignmentUsesTheTemporaryRegister", "a = b = 2;",
+     "  ConstantPool \"a\" \"b\"\n"
+     "  Push c0 c1 2\n"
+     "  StoreRegister r0\n"
+     "  SetVariable\n"
+     "  Push r0\n"
+     "  SetVariable\n"},
+    {"PostfixStatementNeedsNoTemporary", "i++;",
+     "  ConstantPool \"i\"\n"
+     "  Push c0 c0\n"
+     "  GetVariable\n"
+     "  Increment\n"
+     "  SetVariable\n"},
+    {"PostfixValueKeepsTheOldValue", "y = i--;",
+     "  ConstantPool \"y\" \"i\"\n"
+     "  Push c0 c1 c1\n"
+     "  GetVariable\n"
+     "  StoreRegister r0\n"
+     "  Decrement\n"
+     "  SetVariable\n"
+     "  Push r0\n"
+     "  SetVariable\n"},
+    {"IfWithoutElseHasBothBranches", "if (a) b();",
+     "  ConstantPool \"a\" \"b\"\n"
+     "  Push c0\n"
+     "  GetVariable\n"
+     "  If L1\n"
+     "  Jump L2\n"
+     "L1:\n"
+     "  Push 0 c1\n"
+     "  CallFunction\n"
+     "  Pop\n"
+     "L2:\n"},
+    {"LiteralsAndNumbers", "v = [true, null, undefined, 1.5, -0, 2147483648];",
+     "  ConstantPool \"v\"\n"
+     "  Push c0 2147483648 0 0\n"
+     "  Subtract\n"
+     "  Push 1.5 undefined null true 6\n"
+     "  InitArray\n"
+     "  SetVariable\n"},
+    {"MirroredComparisonsAndWordOperators", "t = a > b; u = a le \"z\";",
+     "  ConstantPool \"t\" \"b\" \"a\" \"u\" \"z\"\n"
+     "  Push c0 c1\n"
+     "  GetVariable\n"
+     "  Push c2\n"
+     "  GetVariable\n"
+     "  Less2\n"
+     "  SetVariable\n"
+     "  Push c3 c4 c2\n"
+     "  GetVariable\n"
+     "  StringLess\n"
+     "  Not\n"
+     "  SetVariable\n"},
+    {"LogicalAndKeepsTheLeftValueWhenFalse", "r = a && b;",
+     "  ConstantPool \"r\" \"a\" \"b\"\n"
+     "  Push c0 c1\n"
+     "  GetVariable\n"
+     "  PushDuplicate\n"
+     "  Not\n"
+     "  If L1\n"
+     "  Pop\n"
+     "  Push c2\n"
+     "  GetVariable\n"
+     "L1:\n"
+     "  SetVariable\n"},
+    {"NewArrayHoldsItsArgument", "n = new Array(3);",
+     "  ConstantPool \"n\"\n"
+     "  Push c0 3 1\n"
+     "  InitArray\n"
+     "  SetVariable\n"},
+    {"TraceIsAnOrdinaryCall", "trace(x);",
+     "  ConstantPool \"x\" \"trace\"\n"
+     "  Push c0\n"
+     "  GetVariable\n"
+     "  Push 1 c1\n"
+     "  CallFunction\n"
+     "  Pop\n"},
+    {"GetUrlWithOneArgument", "getURL(u);",
+     "  ConstantPool \"u\"\n"
+     "  Push c0\n"
+     "  GetVariable\n"
+     "  Push \"\"\n"
+     "  GetURL2 none\n"
+     "  Push undefined\n"
+     "  Pop\n"},
+    {"IfFrameLoadedSkipsTheRecordsOfItsStatement", "ifFrameLoaded (10) { play(); }",
+     "  WaitForFrame 10 skip 3\n"
+     "  Play\n"
+     "  Push undefined\n"
+     "  Pop\n"},
+    {"DefaultCaseIsLaidOutLast", "switch (x) { default: f(); case 1: g(); }",
+     "  ConstantPool \"g\" \"f\" \"x\"\n"
+     "  Jump L1\n"
+     "L2:\n"
+     "  Push 0 c0\n"
+     "  CallFunction\n"
+     "  Pop\n"
+     "L3:\n"
+     "  Push 0 c1\n"
+     "  CallFunction\n"
+     "  Pop\n"
+     "  Jump L4\n"
+     "L1:\n"
+     "  Push c2\n"
+     "  GetVariable\n"
+     "  PushDuplicate\n"
+     "  Push 1\n"
+     "  Equals2\n"
+     "  If L2\n"
+     "  Jump L3\n"
+     "L4:\n"
+     "  Pop\n"},
+    {"ContinueInsideSwitchDropsTheSelector", "while (a) { switch (b) { case 1: continue; } }",
+     "  ConstantPool \"a\" \"b\"\n"
+     "L1:\n"
+     "  Push c0\n"
+     "  GetVariable\n"
+     "  Not\n"
+     "  If L2\n"
+     "  Jump L3\n"
+     "L4:\n"
+     "  Pop\n"
+     "  Jump L1\n"
+     "  Jump L5\n"
+     "L3:\n"
+     "  Push c1\n"
+     "  GetVariable\n"
+     "  PushDuplicate\n"
+     "  Push 1\n"
+     "  Equals2\n"
+     "  If L4\n"
+     "L5:\n"
+     "  Pop\n"
+     "  Jump L1\n"
+     "L2:\n"},
+    {"FunctionLocalsLiveInRegisters", "function f(a, b) { var c = a * b; return c; }",
+     "  DefineFunction2 \"f\" (a:r1, b:r2) registers 4 suppressSuper suppressArguments suppressThis end L1\n"
+     "  Push r1 r2\n"
+     "  Multiply\n"
+     "  StoreRegister r3\n"
+     "  Pop\n"
+     "  Push r3\n"
+     "  Return\n"
+     "L1:\n"},
+    {"ThisAndArgumentsArePreloaded", "function g() { return this[arguments[0]]; }",
+     "  DefineFunction2 \"g\" () registers 3 suppressSuper preloadArguments preloadThis end L1\n"
+     "  Push r1 r2 0\n"
+     "  GetMember\n"
+     "  GetMember\n"
+     "  Return\n"
+     "L1:\n"},
+    {"CapturedLocalStaysNamed", "function h(x) { var k = function () { return x; }; return k; }",
+     "  ConstantPool \"k\" \"x\"\n"
+     "  DefineFunction2 \"h\" (x) registers 1 suppressSuper suppressArguments suppressThis end L1\n"
+     "  Push c0\n"
+     "  DefineFunction2 \"\" () registers 1 suppressSuper suppressArguments suppressThis end L2\n"
+     "  Push c1\n"
+     "  GetVariable\n"
+     "  Return\n"
+     "L2:\n"
+     "  DefineLocal\n"
+     "  Push c0\n"
+     "  GetVariable\n"
+     "  Return\n"
+     "L1:\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Constructs, CodegenRecords, testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+  const char* source;
+  const char* message;
+};
+
+class CodegenErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(CodegenErrors, BuiltinMisuseIsReported) {
+  try {
+    Compile(GetParam().source);
+    FAIL() << "no error for " << GetParam().source;
+  } catch (const EActionCompileError& e) {
+    EXPECT_EQ(std::string(e.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builtins, CodegenErrors,
+    testing::Values(
+        ErrorCase{"x = 1;\nLength(a, b);", "Invalid parameters count in \"Length\" in line 2\nRequires 1 parameters, actual - 2."},
+        ErrorCase{"startDrag(a, b, c);",
+                  "Invalid parameters list in \"startDrag\" in line 1\n\"startDrag\" requires 1 (target), 2 "
+                  "(target+lock) or 6 (target+lock+constraint) parameters"},
+        ErrorCase{"getProperty(a, \"_x\");", "Invalid parameters list in \"getProperty\" in line 1"},
+        ErrorCase{"setProperty(a, _nothing, 1);", "Invalid property name in \"setProperty\" in line 1"},
+        ErrorCase{"getURL(a, b, 3);", "Invalid parameters 3 in \"getUrl\" in line 1"},
+        ErrorCase{"loadMovieNum(a, b);", "Invalid parameters 2 in \"loadMovieNum\" in line 1"},
+        ErrorCase{"fscommand(a, \"b\");", "Invalid parameters 1 in \"fscommand\" in line 1"},
+        ErrorCase{"fscommand2();", "Invalid parameters list in \"fscommand2\" in line 1\n"},
+        ErrorCase{"on (release) { play(); }", "Invalid event handler type in line 1"}));
+
+}  // namespace
+}  // namespace sw
