@@ -201,6 +201,38 @@ const RecordCase kRecordCases[] = {
      "  GetVariable\n"
      "  Return\n"
      "L1:\n"},
+    {"LoadMovieNumTargetsALevel", "loadMovieNum(\"a.swf\", 2, POST);",
+     "  ConstantPool \"a.swf\"\n"
+     "  Push c0 \"_level2\"\n"
+     "  GetURL2 POST loadTarget\n"
+     "  Push undefined\n"
+     "  Pop\n"},
+    {"TellTargetRestoresTheTimeline", "tellTarget (\"/m\") { stop(); }",
+     "  ConstantPool \"/m\" \"\"\n"
+     "  Push c0\n"
+     "  SetTarget2\n"
+     "  Stop\n"
+     "  Push undefined\n"
+     "  Pop\n"
+     "  Push c1\n"
+     "  SetTarget2\n"},
+    {"DeleteOfMemberAndOfName", "delete a.b; delete c;",
+     "  ConstantPool \"a\" \"b\" \"c\"\n"
+     "  Push c0\n"
+     "  GetVariable\n"
+     "  Push c1\n"
+     "  Delete\n"
+     "  Pop\n"
+     "  Push c2\n"
+     "  Delete2\n"
+     "  Pop\n"},
+    {"SuperMethodCallUsesPreloadedRegisters", "function k() { return super.f(this); }",
+     "  ConstantPool \"f\"\n"
+     "  DefineFunction2 \"k\" () registers 3 preloadSuper suppressArguments preloadThis end L1\n"
+     "  Push r1 1 r2 c0\n"
+     "  CallMethod\n"
+     "  Return\n"
+     "L1:\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Constructs, CodegenRecords, testing::ValuesIn(kRecordCases),
