@@ -26,14 +26,10 @@ TFlashActionScript::~TFlashActionScript() = default;
 void TFlashActionScript::Assign(const TBasedSWFObject& source) {
   const auto& other = dynamic_cast<const TFlashActionScript&>(source);
   if (&other == this) return;
-  if (other.OwnsList()) {
-    owned_ = std::make_unique<TSWFActionList>();
-    list_ = owned_.get();
-  } else {
-    owned_.reset();
-    list_ = other.list_;
-    list_->Clear();
-  }
+  // The copy always gets a list of its own: sharing a borrowed list would
+  // make two objects fill the same records.
+  owned_ = std::make_unique<TSWFActionList>();
+  list_ = owned_.get();
   CopyActionList(*other.list_, *list_);
 }
 

@@ -100,6 +100,21 @@ TEST(ScriptObject, BorrowedListStaysWithItsOwner) {
   EXPECT_EQ(list.Count(), 1u);
 }
 
+TEST(ScriptObject, CopyHasItsOwnListWithCopiedBranches) {
+  TSWFActionList list;
+  TFlashActionScript source(nullptr, &list);
+  auto& jump = source.Jump();
+  source.Stop();
+  source.SetMarker(jump.Marker(), false);
+  TFlashActionScript copy;
+  copy.Assign(source);
+  EXPECT_TRUE(copy.OwnsList());
+  EXPECT_EQ(list.Count(), 3u);
+  ASSERT_EQ(copy.Actions().Count(), 3u);
+  auto& copied = dynamic_cast<TSWFActionJump&>(copy.Action(0));
+  EXPECT_EQ(copied.Marker().get(), copy.Actions().Item(2).get());
+}
+
 TEST(ScriptObject, FailedCompilationsAppendTheirMessagesBackToBack) {
   TFlashMovie movie(0, 0, 100, 100, 12);
   TFlashActionScript s(&movie);
