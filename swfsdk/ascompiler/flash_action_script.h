@@ -18,6 +18,19 @@
 #include "movie/flash_object.h"
 #include "swf/action.h"
 
+// Actions without parameters, one method each.
+#define SW_FLASH_SIMPLE_ACTIONS(X) X(Add) X(Add2) X(And) X(AsciiToChar) X(BitAnd) X(BitLShift) \
+   X(BitOr) X(BitRShift) X(BitURShift) X(BitXor) X(Call) X(CallFunction) X(CallMethod) X(CastOp) \
+   X(CharToAscii) X(CloneSprite) X(Decrement) X(DefineLocal) X(DefineLocal2) X(Delete) \
+   X(Delete2) X(Divide) X(EndDrag) X(Enumerate2) X(Equals) X(Equals2) X(Extends) X(FSCommand2) \
+   X(GetMember) X(GetProperty) X(GetTime) X(GetVariable) X(ImplementsOp) X(Increment) \
+   X(InitArray) X(InitObject) X(InstanceOf) X(Less) X(Less2) X(MBAsciiToChar) X(MBCharToAscii) \
+   X(MBStringLength) X(Modulo) X(Multiply) X(NewMethod) X(NewObject) X(NextFrame) X(Not) X(Or) \
+   X(Play) X(Pop) X(PreviousFrame) X(PushDuplicate) X(RandomNumber) X(RemoveSprite) X(Return) \
+   X(SetMember) X(SetProperty) X(SetTarget2) X(SetVariable) X(StackSwap) X(StartDrag) X(Stop) \
+   X(StopSounds) X(StrictEquals) X(StringAdd) X(StringEquals) X(StringExtract) X(StringLength) \
+   X(StringLess) X(Subtract) X(Throw) X(ToInteger) X(ToNumber) X(ToString) X(TypeOf)
+
 namespace sw {
 
 class TCompileContext;
@@ -51,35 +64,9 @@ class TFlashActionScript : public TFlashObject {
   bool OwnsList() const { return owned_ != nullptr; }
 
   // Records without parameters.
-#define SW_SIMPLE_ACTION(name) void name();
-  SW_SIMPLE_ACTION(Add) SW_SIMPLE_ACTION(Add2) SW_SIMPLE_ACTION(And)
-  SW_SIMPLE_ACTION(AsciiToChar) SW_SIMPLE_ACTION(BitAnd) SW_SIMPLE_ACTION(BitLShift)
-  SW_SIMPLE_ACTION(BitOr) SW_SIMPLE_ACTION(BitRShift) SW_SIMPLE_ACTION(BitURShift)
-  SW_SIMPLE_ACTION(BitXor) SW_SIMPLE_ACTION(Call) SW_SIMPLE_ACTION(CallFunction)
-  SW_SIMPLE_ACTION(CallMethod) SW_SIMPLE_ACTION(CastOp) SW_SIMPLE_ACTION(CharToAscii)
-  SW_SIMPLE_ACTION(CloneSprite) SW_SIMPLE_ACTION(Decrement) SW_SIMPLE_ACTION(DefineLocal)
-  SW_SIMPLE_ACTION(DefineLocal2) SW_SIMPLE_ACTION(Delete) SW_SIMPLE_ACTION(Delete2)
-  SW_SIMPLE_ACTION(Divide) SW_SIMPLE_ACTION(EndDrag) SW_SIMPLE_ACTION(Enumerate2)
-  SW_SIMPLE_ACTION(Equals) SW_SIMPLE_ACTION(Equals2) SW_SIMPLE_ACTION(Extends)
-  SW_SIMPLE_ACTION(FSCommand2) SW_SIMPLE_ACTION(GetMember) SW_SIMPLE_ACTION(GetProperty)
-  SW_SIMPLE_ACTION(GetTime) SW_SIMPLE_ACTION(GetVariable) SW_SIMPLE_ACTION(ImplementsOp)
-  SW_SIMPLE_ACTION(Increment) SW_SIMPLE_ACTION(InitArray) SW_SIMPLE_ACTION(InitObject)
-  SW_SIMPLE_ACTION(InstanceOf) SW_SIMPLE_ACTION(Less) SW_SIMPLE_ACTION(Less2)
-  SW_SIMPLE_ACTION(MBAsciiToChar) SW_SIMPLE_ACTION(MBCharToAscii)
-  SW_SIMPLE_ACTION(MBStringLength) SW_SIMPLE_ACTION(Modulo) SW_SIMPLE_ACTION(Multiply)
-  SW_SIMPLE_ACTION(NewMethod) SW_SIMPLE_ACTION(NewObject) SW_SIMPLE_ACTION(NextFrame)
-  SW_SIMPLE_ACTION(Not) SW_SIMPLE_ACTION(Or) SW_SIMPLE_ACTION(Play) SW_SIMPLE_ACTION(Pop)
-  SW_SIMPLE_ACTION(PreviousFrame) SW_SIMPLE_ACTION(PushDuplicate)
-  SW_SIMPLE_ACTION(RandomNumber) SW_SIMPLE_ACTION(RemoveSprite) SW_SIMPLE_ACTION(Return)
-  SW_SIMPLE_ACTION(SetMember) SW_SIMPLE_ACTION(SetProperty) SW_SIMPLE_ACTION(SetTarget2)
-  SW_SIMPLE_ACTION(SetVariable) SW_SIMPLE_ACTION(StackSwap) SW_SIMPLE_ACTION(StartDrag)
-  SW_SIMPLE_ACTION(Stop) SW_SIMPLE_ACTION(StopSounds) SW_SIMPLE_ACTION(StrictEquals)
-  SW_SIMPLE_ACTION(StringAdd) SW_SIMPLE_ACTION(StringEquals)
-  SW_SIMPLE_ACTION(StringExtract) SW_SIMPLE_ACTION(StringLength)
-  SW_SIMPLE_ACTION(StringLess) SW_SIMPLE_ACTION(Subtract) SW_SIMPLE_ACTION(Throw)
-  SW_SIMPLE_ACTION(ToInteger) SW_SIMPLE_ACTION(ToNumber) SW_SIMPLE_ACTION(ToString)
-  SW_SIMPLE_ACTION(TypeOf)
-#undef SW_SIMPLE_ACTION
+#define SW_DECLARE_SIMPLE_ACTION(name) void name();
+  SW_FLASH_SIMPLE_ACTIONS(SW_DECLARE_SIMPLE_ACTION)
+#undef SW_DECLARE_SIMPLE_ACTION
 
   // Records with parameters.
   TSWFActionByteCode& ByteCode(std::string_view hex);
