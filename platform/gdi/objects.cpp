@@ -19,7 +19,7 @@ Pen::Pen(uint32_t style, uint32_t width, const LogBrush& brush,
   if (brush.style == BS_NULL) log_.style = (style & ~PS_STYLE_MASK) | PS_NULL;
 }
 
-Bitmap::Bitmap(Dib dib) : dib_(std::move(dib)) {}
+Bitmap::Bitmap(Dib dib, bool dibSection) : dib_(std::move(dib)), dibSection_(dibSection) {}
 
 Bitmap::~Bitmap() {
   if (surface_) cairo_surface_destroy(surface_);
@@ -260,7 +260,11 @@ HBITMAP CreateCompatibleBitmap(int32_t width, int32_t height) {
   info.header.biWidth = std::max(width, 1);
   info.header.biHeight = std::max(height, 1);
   info.header.biBitCount = 24;
-  return CreateDIBSection(info);
+  try {
+    return std::make_shared<Bitmap>(Dib(info), false);
+  } catch (const EGdiError&) {
+    return nullptr;
+  }
 }
 
 int GetDIBits(const HBITMAP& bitmap, uint32_t start, uint32_t lines,

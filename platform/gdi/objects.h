@@ -116,9 +116,13 @@ class RegionObject : public GdiObject {
 // the caller makes to the pixels are picked up before the next drawing.
 class Bitmap : public GdiObject {
  public:
-  explicit Bitmap(Dib dib);
+  // `dibSection` false marks a device-compatible bitmap, whose pixels
+  // callers reach only through GetDIBits.
+  explicit Bitmap(Dib dib, bool dibSection = true);
   ~Bitmap() override;
   ObjectKind Kind() const override { return ObjectKind::Bitmap; }
+  // True for CreateDIBSection bitmaps (GetObject answers a DIBSECTION).
+  bool IsDibSection() const { return dibSection_; }
 
   // Pixels for reading and writing.
   Dib& GetDib();
@@ -139,6 +143,7 @@ class Bitmap : public GdiObject {
   cairo_surface_t* surface_ = nullptr;
   mutable bool surfaceNewer_ = false;  // drawing not yet in the Dib
   bool dibNewer_ = true;               // caller may have changed the Dib
+  bool dibSection_ = true;
 };
 
 using HGDIOBJ = std::shared_ptr<GdiObject>;

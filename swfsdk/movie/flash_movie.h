@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,10 @@ class TFlashMovie : public TBasedSWFStream {
   bool CorrectImageFill = true;
   // 32-bit images keep their own alpha channel instead of deriving it.
   bool DetectImageAlpha = false;
+  // Called by TFlashImage::LoadFromFile before it reads a file; setting
+  // `accept` to false leaves the image unloaded.
+  using TLoadImageEvent = std::function<void(TFlashImage& image, const std::string& fileName, bool& accept)>;
+  TLoadImageEvent OnLoadImage;
 
  private:
   std::vector<std::unique_ptr<TBasedSWFObject>> objects_;

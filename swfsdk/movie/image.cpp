@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "flash_movie.h"
 #include "jpeg_codec.h"
 #include "swf/bitmap_tags.h"
 
@@ -70,12 +71,16 @@ void TFlashImage::Assign(const TBasedSWFObject& source) {
   progressive_ = s->progressive_;
   IsJPEG = s->IsJPEG;
   HasAlpha = s->HasAlpha;
-  DetectAlpha = s->DetectAlpha;
   reader_ = s->reader_ ? std::make_unique<TBMPReader>(*s->reader_) : nullptr;
 }
 
 void TFlashImage::LoadFromFile(const std::string& fileName) {
   fileName_ = fileName;
+  if (Owner() && Owner()->OnLoadImage) {
+    bool accept = true;
+    Owner()->OnLoadImage(*this, fileName, accept);
+    if (!accept) return;
+  }
   std::string ext = UpperExtension(fileName);
   if (ext == "JPG" || ext == "JPEG") {
     IsJPEG = true;
@@ -132,6 +137,12 @@ void TFlashImage::SetProgressiveJPEG(bool value) {
 
 void TFlashImage::LoadFromStream(TStream& bmpStream) {
   Reader().LoadFromStream(bmpStream);
+  PrepareFromReader();
+  IsJPEG = false;
+}
+
+void TFlashImage::LoadFromHandle(const gdi::HBITMAP& bitmap) {
+  Reader().LoadFromHandle(bitmap);
   PrepareFromReader();
   IsJPEG = false;
 }
@@ -250,7 +261,7 @@ void TFlashImage::BuildLossless() {
   const int w = width_, h = height_;
   if (format_ == kFormat32) {
     bool own = false;
-    if (!Owner() || DetectAlpha) own = r.HasAlpha();
+    if (!Owner() || Owner()->DetectImageAlpha) own = r.HasAlpha();
     raw.reserve(static_cast<size_t>(w) * h * 4);
     for (int row = 0; row < h; ++row)
       for (int col = 0; col < w; ++col) {

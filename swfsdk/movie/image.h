@@ -33,6 +33,9 @@ class TFlashImage : public TFlashIDObject {
 
   void LoadFromFile(const std::string& fileName);
   void LoadFromStream(TStream& bmpStream);
+  // Loads a GDI bitmap (a DIB section or a compatible bitmap) into the
+  // reader and prepares the image from it.
+  void LoadFromHandle(const gdi::HBITMAP& bitmap);
   void PrepareFromReader();
 
   // Colour-mapped images: entries with this RGB take its alpha (packed
@@ -49,9 +52,6 @@ class TFlashImage : public TFlashIDObject {
   int DataState() const { return state_; }
   bool IsJPEG = false;
   bool HasAlpha = false;
-  // With an owner, 32-bit alpha is taken from the pixels only when set;
-  // otherwise black pixels become transparent.
-  bool DetectAlpha = false;
   uint16_t Width() const { return width_; }
   uint16_t Height() const { return height_; }
   uint8_t LosslessFormat() const { return format_; }

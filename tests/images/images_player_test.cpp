@@ -101,7 +101,7 @@ TEST_P(BitmapsInPlayer, FilledShapeShowsThePicture) {
     Bytes bmp = Bmp(eight ? 8 : 32, kind != "lossless8");
     TMemoryStream s(bmp);
     image.LoadFromStream(s);
-    image.DetectAlpha = true;
+    movie.DetectImageAlpha = true;
     if (kind == "alpha-jpeg" || kind == "mapped-jpeg") image.ConvertToJPEG(90);
   }
   TFlashShape& shape = movie.AddShapeImage(image);
