@@ -9,6 +9,7 @@
 #include "movie/flash_movie.h"
 #include "movie/image.h"
 #include "movie/jpeg_codec.h"
+#include "platform/gdi/dc.h"
 #include "swf/bitmap_tags.h"
 #include "swf/tag_registry.h"
 
@@ -250,6 +251,113 @@ TEST(FlashImage, AddShapeImageFillsARectangleOfTheImageSize) {
   movie.AddShapeImage(image);
   EXPECT_EQ(movie.Images().Count(), 1);
   EXPECT_EQ(movie.Shapes().Count(), 1);
+}
+
+TEST(FlashImage, LoadingEventSeesTheNameAndCanRefuse) {
+  std::string bmp = WriteFile("event.bmp", MakeBmp(2, 1, 24, {}, Bytes(8, 40)));
+  sw::TFlashMovie movie(0, 0, 100, 100, 12, true);
+  std::vector<std::string> seen;
+  bool accept = false;
+  movie.OnLoadImage = [&](sw::TFlashImage& image, const std::string& name, bool& ok) {
+    EXPECT_EQ(image.Owner(), &movie);
+    EXPECT_EQ(image.FileName(), name);
+    seen.push_back(name);
+    EXPECT_TRUE(ok);
+    ok = accept;
+  };
+  sw::TFlashImage& refused = movie.AddImage(bmp);
+  EXPECT_EQ(refused.DataState(), sw::TFlashImage::dsNothing);
+  EXPECT_EQ(refused.Width(), 0);
+  // A refused name is never opened: a missing file is no error.
+  EXPECT_NO_THROW(movie.AddImage("missing.bmp"));
+  accept = true;
+  sw::TFlashImage& loaded = movie.AddImage(bmp);
+  EXPECT_EQ(loaded.DataState(), sw::TFlashImage::dsLossless);
+  EXPECT_EQ(loaded.Width(), 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{bmp, "missing.bmp", bmp}));
+}
+
+// A 3 x 1 32-bit image: dark grey with alpha 128, black with alpha 255,
+// red with alpha 0; or the same colours with every alpha byte 0.
+Bytes Bmp32(bool withAlpha) {
+  Bytes px = {40, 40, 40, 128, 0, 0, 0, 255, 0, 0, 255, 0};
+  if (!withAlpha) px[3] = px[7] = 0;
+  return MakeBmp(3, 1, 32, {}, px);
+}
+
+struct AlphaSwitchCase {
+  const char* name;
+  bool owned, detect, withAlpha;
+  Bytes argb;
+};
+void PrintTo(const AlphaSwitchCase& c, std::ostream* os) { *os << c.name; }
+
+class AlphaDetection : public ::testing::TestWithParam<AlphaSwitchCase> {};
+
+TEST_P(AlphaDetection, DecidesBetweenOwnAndDerivedAlpha) {
+  const AlphaSwitchCase& c = GetParam();
+  sw::TFlashMovie movie(0, 0, 100, 100, 12, true);
+  movie.DetectImageAlpha = c.detect;
+  sw::TFlashImage loose;
+  sw::TFlashImage& image = c.owned ? movie.AddImage() : loose;
+  sw::TMemoryStream s(Bmp32(c.withAlpha));
+  image.LoadFromStream(s);
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 36);
+  auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
+  EXPECT_EQ(t.BitmapFormat, 5);
+  EXPECT_EQ(Inflate(t.DataBytes(), 12), c.argb);
+}
+
+// Own alpha: each pixel alpha, R, G, B, or zeros where alpha is 0.
+// Derived: black clear, every other pixel opaque.
+const Bytes kOwnAlpha = {128, 40, 40, 40, 255, 0, 0, 0, 0, 0, 0, 0};
+const Bytes kDerived = {255, 40, 40, 40, 0, 0, 0, 0, 255, 255, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AlphaDetection,
+                         ::testing::Values(AlphaSwitchCase{"NoMovieScans", false, false, true, kOwnAlpha},
+                                           AlphaSwitchCase{"SwitchOffDerives", true, false, true, kDerived},
+                                           AlphaSwitchCase{"SwitchOnScans", true, true, true, kOwnAlpha},
+                                           AlphaSwitchCase{"ScanFindsNoAlpha", true, true, false, kDerived},
+                                           AlphaSwitchCase{"NoMovieNoAlpha", false, false, false, kDerived}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FlashImage, DrawingIntoTheReaderShowsInTheLosslessData) {
+  sw::TFlashImage image;
+  sw::TBMPReader& r = image.Reader();
+  r.SetSize(3, 2, 24);
+  r.DC()->FillRect(sw::gdi::Rect{1, 0, 3, 1}, sw::gdi::CreateSolidBrush(sw::gdi::RGB(200, 100, 50)));
+  image.PrepareFromReader();
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 20);
+  auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
+  EXPECT_EQ(t.BitmapFormat, 5);
+  EXPECT_EQ(Inflate(t.DataBytes(), 24), (Bytes{0xFF, 0, 0, 0, 0xFF, 200, 100, 50, 0xFF, 200, 100, 50,  //
+                                               0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0}));
+}
+
+TEST(FlashImage, LoadFromHandleOfAColourMappedSection) {
+  sw::gdi::BitmapInfo info;
+  info.header.biWidth = 5;
+  info.header.biHeight = 1;
+  info.header.biBitCount = 8;
+  info.colors.assign(256, sw::gdi::RgbQuad{});
+  info.colors[7] = {0x30, 0x20, 0x10, 0};
+  info.colors[9] = {0xC0, 0xB0, 0xA0, 0};
+  sw::gdi::HBITMAP section = sw::gdi::CreateDIBSection(info);
+  ASSERT_TRUE(section);
+  sw::gdi::Dib& dib = section->GetDib();
+  for (int x = 0; x < 5; ++x) dib.SetPixelValue(x, 0, x % 2 ? 9 : 7);
+  sw::TFlashImage image;
+  image.LoadFromHandle(section);
+  EXPECT_FALSE(image.IsJPEG);
+  EXPECT_EQ(image.LosslessFormat(), 3);
+  EXPECT_EQ(image.ColorCount(), 2);
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 20);
+  auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
+  EXPECT_EQ(t.Width, 5);
+  EXPECT_EQ(Inflate(t.DataBytes(), 14), (Bytes{0x10, 0x20, 0x30, 0xA0, 0xB0, 0xC0, 0, 1, 0, 1, 0, 0, 0, 0}));
 }
 
 }  // namespace
