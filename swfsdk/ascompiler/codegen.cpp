@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -21,6 +22,11 @@ namespace sw {
 namespace codegen {
 
 void TGenerator::PushNumber(double v) {
+  if (C.Swf4Mode()) {
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    return PushString(std::string(text, end));
+  }
   if (std::isfinite(v) && v == std::trunc(v) && v >= -2147483648.0 && v <= 2147483647.0)
     PushInt(static_cast<int64_t>(v));
   else
@@ -144,6 +150,15 @@ void TGenerator::RefPush(TLvalueNode& r) {
     return;
   }
   if (r.IsEval) return Node(r.Member);
+  if (std::string target, variable; C.Swf4Mode() && SlashPath(r, target, variable)) {
+    if (int property = PropertyIndexOf(variable); property >= 0) {
+      PushString(target);
+      PushInt(property);
+    } else {
+      PushString(target + ":" + variable);
+    }
+    return;
+  }
   if (r.Base) {
     Node(r.Base);
     auto* name = dynamic_cast<TStrNode*>(r.Member);
@@ -155,6 +170,7 @@ void TGenerator::RefPush(TLvalueNode& r) {
   }
   if (RefRegister(r)) return;
   auto* name = dynamic_cast<TStrNode*>(r.Member);
+  if (name && name->Name > 0 && !r.Special) PushMemberBase(name->Name);
   if (name && name->Name >= 0)
     PushName(name->Name);
   else
@@ -163,20 +179,65 @@ void TGenerator::RefPush(TLvalueNode& r) {
 
 void TGenerator::RefGet(TLvalueNode& r) {
   if (r.IsSlashPath && r.PropertyIndex >= 0) return S.GetProperty();
+  if (std::string target, variable; C.Swf4Mode() && SlashPath(r, target, variable))
+    return PropertyIndexOf(variable) >= 0 ? S.GetProperty() : S.GetVariable();
   if (r.Base && !r.IsSlashPath && !r.IsEval) return S.GetMember();
+  if (IsMemberRef(r)) return S.GetMember();
   if (!r.IsSlashPath && !r.IsEval && RefRegister(r)) return PushRegister(RefRegister(r));
   S.GetVariable();
 }
 
 void TGenerator::RefStore(TLvalueNode& r) {
   if (r.IsSlashPath && r.PropertyIndex >= 0) return S.SetProperty();
+  if (std::string target, variable; C.Swf4Mode() && SlashPath(r, target, variable))
+    return PropertyIndexOf(variable) >= 0 ? S.SetProperty() : S.SetVariable();
   if (r.Base && !r.IsSlashPath && !r.IsEval) return S.SetMember();
+  if (IsMemberRef(r)) return S.SetMember();
   if (!r.IsSlashPath && !r.IsEval && RefRegister(r)) {
     S.StoreRegister(static_cast<uint8_t>(RefRegister(r)));
     S.Pop();
     return;
   }
   S.SetVariable();
+}
+
+bool TGenerator::SlashPath(const TLvalueNode& r, std::string& target, std::string& variable) const {
+  if (!r.Base || r.IsEval || r.IsSlashPath) return false;
+  auto* member = dynamic_cast<const TStrNode*>(r.Member);
+  if (!member || member->Name < 0) return false;
+  // The base must be a chain of plain names: a.b.c is "a/b:c".
+  std::vector<std::string> parts;
+  for (const TParseTreeNode* base = r.Base; base;) {
+    auto* ref = dynamic_cast<const TLvalueNode*>(base);
+    if (!ref || ref->IsEval || ref->IsSlashPath) return false;
+    auto* name = dynamic_cast<const TStrNode*>(ref->Member);
+    if (!name || name->Name < 0) return false;
+    parts.insert(parts.begin(), Text(name->Name));
+    base = ref->Base;
+  }
+  target.clear();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i == 0 && parts[i] == "_root") {
+      target = "/";
+      continue;
+    }
+    if (!target.empty() && target.back() != '/') target += '/';
+    target += parts[i] == "_parent" ? std::string("..") : parts[i];
+  }
+  variable = Text(member->Name);
+  return true;
+}
+
+void TGenerator::Modulo4(const std::function<void()>& left, const std::function<void()>& right) {
+  // a % b = a - int(a / b) * b
+  left();
+  left();
+  right();
+  S.Divide();
+  S.ToInteger();
+  right();
+  S.Multiply();
+  S.Subtract();
 }
 
 void TGenerator::Lvalue(TLvalueNode& r) {
@@ -203,18 +264,27 @@ void TGenerator::Assign(TAssignNode& a) {
     if (used) PushRegister(kTemp);
     return;
   }
-  if (a.Op != TAssignNode::opAssign) {
+  if (a.Op == 6 && C.Swf4Mode()) {
+    Modulo4(
+        [&] {
+          RefPush(target);
+          RefGet(target);
+        },
+        [&] { Node(a.Value); });
+  } else if (a.Op != TAssignNode::opAssign) {
     RefPush(target);
     RefGet(target);
   }
-  Node(a.Value);
+  if (!(a.Op == 6 && C.Swf4Mode())) Node(a.Value);
   switch (a.Op) {
     case TAssignNode::opAssign: break;
-    case 2: S.Add2(); break;
+    case 2: OpAdd(); break;
     case 3: S.Subtract(); break;
     case 4: S.Multiply(); break;
     case 5: S.Divide(); break;
-    case 6: S.Modulo(); break;
+    case 6:
+      if (!C.Swf4Mode()) S.Modulo();
+      break;
     case 7: S.BitAnd(); break;
     case 8: S.BitXor(); break;
     case 9: S.BitOr(); break;
@@ -234,7 +304,11 @@ void TGenerator::BinOp(TBinOpNode& b) {
   if (b.Op == TK_AND || b.Op == TK_OR) {
     auto end = NewMarker();
     Node(b.Left);
-    S.PushDuplicate();
+    // SWF 4 has no PushDuplicate: the left operand is evaluated again.
+    if (C.Swf4Mode())
+      Node(b.Left);
+    else
+      S.PushDuplicate();
     if (b.Op == TK_AND) S.Not();
     IfTo(end);
     S.Pop();
@@ -243,18 +317,22 @@ void TGenerator::BinOp(TBinOpNode& b) {
     Discard(b);
     return;
   }
+  if (b.Op == '%' && C.Swf4Mode()) {
+    Modulo4([&] { Node(b.Left); }, [&] { Node(b.Right); });
+    return Discard(b);
+  }
   Node(b.Left);
   Node(b.Right);
   switch (b.Op) {
     case '*': S.Multiply(); break;
     case '/': S.Divide(); break;
     case '%': S.Modulo(); break;
-    case '+': S.Add2(); break;
+    case '+': OpAdd(); break;
     case '-': S.Subtract(); break;
-    case '<': S.Less2(); break;
-    case TK_GE: S.Less2(); S.Not(); break;
-    case TK_EQ: S.Equals2(); break;
-    case TK_NE: S.Equals2(); S.Not(); break;
+    case '<': OpLess(); break;
+    case TK_GE: OpLess(); S.Not(); break;
+    case TK_EQ: OpEquals(); break;
+    case TK_NE: OpEquals(); S.Not(); break;
     case TK_STRICTEQ: S.StrictEquals(); break;
     case TK_STRICTNE: S.StrictEquals(); S.Not(); break;
     case TK_INSTANCEOF: S.InstanceOf(); break;
@@ -301,7 +379,7 @@ void TGenerator::UnOp(TUnOpNode& u) {
       break;
     case TK_DELETE: {
       auto* ref = dynamic_cast<TLvalueNode*>(u.Operand);
-      if (ref && ref->Base && !ref->IsEval && !ref->IsSlashPath) {
+      if (ref && ((ref->Base && !ref->IsEval && !ref->IsSlashPath) || IsMemberRef(*ref))) {
         RefPush(*ref);
         S.Delete();
       } else if (ref && !ref->IsEval && !ref->IsSlashPath && RefRegister(*ref)) {
@@ -388,7 +466,16 @@ void TGenerator::Call(TFuncCallNode& c) {
     return Discard(c);
   }
   Arguments(c.Args);
-  if (c.Base) {
+  if (!c.Base && !c.Class && !NameRegister(c.Ident, c.Name) && c.Name != TStringTable::sSuper &&
+      PushMemberBase(c.Name)) {
+    // A method of the class (through this) or a static one (through its
+    // class) called by its plain name inside a class method.
+    PushName(c.Name);
+    if (isNew)
+      S.NewMethod();
+    else
+      S.CallMethod();
+  } else if (c.Base) {
     Node(c.Base);
     PushName(c.Name);
     if (isNew)
@@ -702,7 +789,7 @@ void TGenerator::ForIn(TForInStmtNode& s) {
   breakables_.back().Continue = top;
   S.PushDuplicate();
   PushNull();
-  S.Equals2();
+  OpEquals();
   auto exit = NewMarker();
   breakables_.back().Breaks.push_back(exit);
   IfTo(exit);
@@ -721,7 +808,7 @@ void TGenerator::ForIn(TForInStmtNode& s) {
   // Drops what is left of the enumeration, up to its closing null.
   auto drain = Backward();
   PushNull();
-  S.Equals2();
+  OpEquals();
   S.Not();
   IfTo(drain);
 }
@@ -756,7 +843,7 @@ void TGenerator::Switch(TSwitchStmtNode& s) {
     if (cases[i]->Expr) {
       S.PushDuplicate();
       Node(cases[i]->Expr);
-      S.Equals2();
+      OpEquals();
       IfTo(labels[i]);
     } else {
       JumpTo(labels[i]);
@@ -845,7 +932,7 @@ void TGenerator::VarDecl(TVarDeclNode& d) {
   }
 }
 
-void TGenerator::Function(TFuncDefNode& f) {
+void TGenerator::Function(TFuncDefNode& f, int kind) {
   TIdentTable* scope = f.Scope;
   std::vector<std::string> params;
   std::vector<TIdentInfo*> paramIdents;
@@ -855,11 +942,18 @@ void TGenerator::Function(TFuncDefNode& f) {
         params.push_back(Text(a->Ident->Name));
         paramIdents.push_back(a->Ident);
       }
-  const std::string name = Text(f.Name);
+  // Class methods have "this" whether or not their body uses it, and no
+  // name of their own; a constructor also has "super".
+  if (scope && kind != fkPlain) scope->UseHiddenName(TStringTable::sThis);
+  if (scope && kind == fkConstructor) scope->UseHiddenName(TStringTable::sSuper);
+  const std::string name = kind == fkPlain ? Text(f.Name) : std::string();
   TMarker end;
+  TSWFActionDefineFunction2* record2 = nullptr;
   if (C.Flags & TCompileContext::cfDefineFunction2) {
     // Registers: this, arguments, super when used, then the parameters and
-    // locals in declaration order (a name declared twice shares one).
+    // locals in declaration order (a name declared twice shares one). A
+    // local that a nested function literal uses stays a named variable,
+    // even when the literal comes before its declaration.
     int next = 1;
     if (scope) {
       for (auto& hidden : scope->Hidden)
@@ -869,6 +963,10 @@ void TGenerator::Function(TFuncDefNode& f) {
         for (size_t i = 0; i < items.size() && next <= 254; ++i) {
           TIdentInfo* info = items[i].get();
           if (info->Register != 0 || info->AsClass()) continue;
+          if (scope->IsCaptured(info->Name)) {
+            info->Register = -1;
+            continue;
+          }
           for (size_t j = 0; j < i; ++j)
             if (items[j]->Name == info->Name && items[j]->Register > 0) info->Register = items[j]->Register;
           if (info->Register == 0) info->Register = next++;
@@ -889,6 +987,7 @@ void TGenerator::Function(TFuncDefNode& f) {
     record.SuppressSuper = !record.PreloadSuper;
     end = record.Marker();
     Name(*end);
+    record2 = &record;
   } else {
     end = S.DefineFunction(name, params).Marker();
     Name(*end);
@@ -896,11 +995,14 @@ void TGenerator::Function(TFuncDefNode& f) {
   std::vector<TBreakable> outer;
   outer.swap(breakables_);
   scopes_.push_back(scope);
+  functions_.push_back(record2);
+  if (kind == fkConstructor) ConstructorPrologue(f);
   if (f.Body) Node(f.Body);
+  functions_.pop_back();
   scopes_.pop_back();
   breakables_.swap(outer);
   Forward(end);
-  if (f.Name == 0) Discard(f);
+  if (f.Name == 0 && kind == fkPlain) Discard(f);
 }
 
 }  // namespace codegen
@@ -912,6 +1014,7 @@ void CompileScript(TCompileContext& context, std::string_view source, TFlashActi
   } end{context};
   TCompileUnit& unit = context.ParseScript(source, &script);
   context.LoadUsedClasses();
+  CompileUsedClasses(context);
   codegen::TGenerator generator(context, unit, script);
   if (unit.Program) generator.Program(*unit.Program);
   generator.InsertPool();

@@ -17,4 +17,12 @@ class TFlashActionScript;
 void CompileScript(TCompileContext& context, std::string_view source,
                    TFlashActionScript& script);
 
+// Compiles every class marked used and not yet compiled in `context`: the
+// superclass and interfaces of each first, then the class into the init
+// actions (a DoInitAction, with a constant pool of its own) of a new empty
+// sprite of the context's movie. A class compiled once in a context is never
+// emitted again. Intrinsic classes only declare and emit nothing; without a
+// movie the code is checked and dropped. Raises EActionCompileError.
+void CompileUsedClasses(TCompileContext& context);
+
 }  // namespace sw

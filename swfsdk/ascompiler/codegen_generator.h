@@ -2,6 +2,7 @@
 // compile statements, classes and event handlers.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,20 +37,36 @@ class TGenerator {
 
   void Program(TProgramNode& program);
   void InsertPool();
+  // A class or interface definition into its own list (codegen_class.cpp).
+  void ClassDefinition(TClassDefNode& node);
 
  private:
   static constexpr int kTemp = 0;  // the scope's temporary register
 
   // --- emit helpers
-  void PushInt(int64_t v) { S.Push(TValue(v)); }
+  // In SWF 4 mode names, numbers and booleans are pushed as string literals.
+  void PushInt(int64_t v) {
+    if (C.Swf4Mode()) return PushString(std::to_string(v));
+    S.Push(TValue(v));
+  }
   void PushNumber(double v);
-  void PushBool(bool v) { S.Push(TValue(v)); }
+  void PushBool(bool v) {
+    if (C.Swf4Mode()) return PushString(v ? "1" : "0");
+    S.Push(TValue(v));
+  }
   void PushNull() { S.Push(TValue(nullptr)); }
   void PushUndefined() { S.Push(TValue(std::monostate{})); }
   void PushRegister(int r) { S.Push(TValue(static_cast<int64_t>(r)), pvRegister); }
   void PushString(const std::string& text) { S.Push(TValue(text), pvString); }
-  void PushName(int name) { S.PushConstant(U.ConstantPool.Add(name)); }
+  void PushName(int name) {
+    if (C.Swf4Mode()) return PushString(Text(name));
+    S.PushConstant(U.ConstantPool.Add(name));
+  }
   void PushNameText(const std::string& text) { PushName(C.Strings().Intern(text)); }
+  // The SWF 4 forms of the typed operators.
+  void OpAdd() { C.Swf4Mode() ? S.Add() : S.Add2(); }
+  void OpLess() { C.Swf4Mode() ? S.Less() : S.Less2(); }
+  void OpEquals() { C.Swf4Mode() ? S.Equals() : S.Equals2(); }
   void IfTo(const TMarker& m) { S.If().SetMarker(m); }
   void JumpTo(const TMarker& m) { S.Jump().SetMarker(m); }
   void Forward(const TMarker& m) { S.SetMarker(m, false); }
@@ -116,8 +133,46 @@ class TGenerator {
   void Try(TTryStmtNode& s);
   void WaitForFrame(TWaitForFrameNode& s);
   void VarDecl(TVarDeclNode& d);
-  void Function(TFuncDefNode& f);
+  // Function kinds: a class method is anonymous and always has "this";
+  // a constructor also has "super" and starts with the implicit super
+  // call and the instance variable initialisers.
+  enum : int { fkPlain = 0, fkMethod = 1, fkConstructor = 2 };
+  void Function(TFuncDefNode& f, int kind = fkPlain);
   void LoopBody(TParseTreeNode* body, const TMarker& cont);
+  // SWF 4: "%" from Divide, ToInteger, Multiply and Subtract, each operand
+  // emitted twice by `left` and `right`.
+  void Modulo4(const std::function<void()>& left, const std::function<void()>& right);
+  // SWF 4: a member reference of plain names as a slash path: the target
+  // ("a/b", "/" for _root) and the variable or property after the colon.
+  bool SlashPath(const TLvalueNode& r, std::string& target, std::string& variable) const;
+
+  // --- classes (codegen_class.cpp)
+  enum TMemberKind { mkNone, mkInstance, mkStatic, mkClass };
+  void Class(TClassImplNode& node);
+  void Interface(TClassIntfNode& node);
+  // The _global package objects made on demand, then the guard that leaves
+  // an existing class alone (a branch to `end`).
+  void ClassHead(TClassDefNode& node, const TMarker& end);
+  // _global and each component of a dotted name by GetMember.
+  void PushGlobalPath(const std::string& dotted);
+  // A dotted name read from the scope chain: the first component by
+  // GetVariable, the others by GetMember.
+  void PushPath(const std::string& dotted);
+  // "this" of the function being compiled: its register, or the variable
+  // (which the function then keeps).
+  void PushThis();
+  // The implicit super call (when the class has a superclass and the body
+  // calls no super) and the instance variable initialisers.
+  void ConstructorPrologue(TFuncDefNode& f);
+  // What a plain name inside a class method stands for: a member of the
+  // class or a superclass (reached through this), a static member (through
+  // the class that declares it) or the class itself; `owner` receives the
+  // class.
+  TMemberKind MemberOf(int name, TClassInfo** owner = nullptr) const;
+  // Pushes the object through which a member name is reached; false when
+  // the name is no member.
+  bool PushMemberBase(int name);
+  bool IsMemberRef(const TLvalueNode& r) const;
 
   TCompileContext& C;
   TCompileUnit& U;
@@ -125,6 +180,10 @@ class TGenerator {
   std::vector<TBreakable> breakables_;
   int labels_ = 0;
   std::vector<TIdentTable*> scopes_;  // enclosing functions, innermost last
+  // The DefineFunction2 records of the enclosing functions (null for
+  // DefineFunction), innermost last.
+  std::vector<TSWFActionDefineFunction2*> functions_;
+  TClassDefNode* class_ = nullptr;  // the class being compiled
 };
 
 }  // namespace sw::codegen

@@ -202,12 +202,7 @@ void TCompileContext::LoadUsedClasses() {
              (TClassInfo::cfDynamic | TClassInfo::cfCompiled)) ||
             info->Unit || info->FilePath.empty())
           continue;
-        std::string text = ReadFile(info->FilePath);
-        std::string_view body(text);
-        if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-        int fileName = strings_.Intern(info->FilePath);
-        info->Unit = std::make_unique<TCompileUnit>(nullptr, fileName);
-        ParseUnit(*info->Unit, body, fileName);
+        LoadClass(*info);
         found = true;
       }
     }
@@ -215,6 +210,16 @@ void TCompileContext::LoadUsedClasses() {
     EndCompilation();
     throw;
   }
+}
+
+void TCompileContext::LoadClass(TClassInfo& info) {
+  if (info.Unit || info.FilePath.empty()) return;
+  std::string text = ReadFile(info.FilePath);
+  std::string_view body(text);
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  int fileName = strings_.Intern(info.FilePath);
+  info.Unit = std::make_unique<TCompileUnit>(nullptr, fileName);
+  ParseUnit(*info.Unit, body, fileName);
 }
 
 void TCompileContext::EndCompilation() {

@@ -60,6 +60,9 @@ class TCompileContext : public TBaseCompileContext {
   // Parses the class file of every used class until no pass finds a new
   // one. A class file starting with a UTF-8 byte-order mark is read after it.
   void LoadUsedClasses();
+  // Parses the class file of `info` unless it has been parsed in this
+  // compilation or has no file.
+  void LoadClass(TClassInfo& info);
   // Frees the current unit and the class units, forgets classes used or
   // defined by scripts but not compiled; the context can compile again.
   void EndCompilation();

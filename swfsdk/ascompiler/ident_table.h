@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ident_info.h"
@@ -68,12 +69,20 @@ class TIdentTable : public TBaseIdentTable {
   // declaring the hidden record on first use. Null for other names.
   TIdentInfo* UseHiddenName(int name);
   bool UsesHidden(THidden which) const { return Hidden[which] != nullptr; }
+  // Names that a nested function uses while this scope has not (yet)
+  // declared them: a later declaration here must stay a named variable so
+  // that the nested function can see it.
+  void Capture(int name) { captured_.insert(name); }
+  bool IsCaptured(int name) const { return captured_.count(name) != 0; }
 
   int TempRegister = 0;
   std::array<std::unique_ptr<TIdentInfo>, 3> Hidden;
   int NextRegister = 1;
   bool SuperNotCalled = false;
   bool SuperCalled = false;  // the body calls super(...)
+
+ private:
+  std::unordered_set<int> captured_;
 };
 
 class TClassTable : public TBaseIdentTable {

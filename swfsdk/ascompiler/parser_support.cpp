@@ -122,6 +122,12 @@ TIdentInfo* TParser::Resolve(int name) {
   // function: it must stay a named variable.
   if (found && found->ScopeKind == skFunction && !found->AsClass())
     found->Register = -1;
+  // So must a local that an enclosing function declares only further down.
+  for (TBaseIdentTable* outer = scope->Parent;
+       outer && (!found || outer != found->Owner); outer = outer->Parent)
+    if (auto* function = dynamic_cast<TIdentTable*>(outer);
+        function && function->Kind == skFunction)
+      function->Capture(name);
   return found;
 }
 

@@ -111,6 +111,7 @@ void TFlashSprite::ShowFrame(uint16_t count) {
   auto& list = tag_->Objects;
   // The frame's script comes before its label here.
   if (frameActions_) list.push_back(std::move(frameActions_));
+  frameScript_.reset();  // the next frame gets a script of its own
   if (!Label.empty()) {
     list.push_back(std::make_unique<TSWFFrameLabel>(Label));
     Label.clear();

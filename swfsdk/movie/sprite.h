@@ -16,6 +16,8 @@
 
 namespace sw {
 
+class TFlashActionScript;
+
 class TFlashSprite : public TFlashVisualObject {
  public:
   explicit TFlashSprite(TFlashMovie* movie = nullptr);
@@ -56,6 +58,12 @@ class TFlashSprite : public TFlashVisualObject {
   // Written as a DoInitAction after the sprite; created on first use.
   TSWFActionList& InitActions();
   bool HasInitActions() const { return initActions_ != nullptr; }
+  // Script objects over the frame actions and the init actions: they
+  // compile ActionScript through the movie's compile context and append
+  // records one by one. Defined by the ActionScript compiler
+  // (sw_ascompiler), which callers of these two link.
+  TFlashActionScript& FrameActionsScript();
+  TFlashActionScript& InitActionsScript();
 
   std::string Label;  // labels the frame being built
   int32_t CurrentFrame = 0;
@@ -66,6 +74,10 @@ class TFlashSprite : public TFlashVisualObject {
   std::unique_ptr<TSWFDefineSprite> tag_;
   std::unique_ptr<TSWFDoAction> frameActions_;
   std::unique_ptr<TSWFDoInitAction> initActions_;
+  // TFlashActionScript objects borrowing the two lists above (the compiler
+  // makes them, so they are held by their base).
+  std::unique_ptr<TBasedSWFObject> frameScript_;
+  std::unique_ptr<TBasedSWFObject> initScript_;
 };
 
 }  // namespace sw

@@ -92,6 +92,13 @@ const ProgramCase kPrograms[] = {
      "trace(substring(\"abcdef\", 2, 3)); trace(String(12) + 1); trace(Number(\"4\") + 1);\n"
      "set(\"dyn\", 9); trace(dyn); trace(eval(\"dyn\"));",
      {"7", "5", "3", "A", "97", "bcd", "121", "5", "9", "9"}},
+    {"LocalDeclaredAfterTheClosureThatUsesIt",
+     "function later() { var get = function () { return late + kept; }; var late = 5; var kept = 2;\n"
+     "  late++; return get(); }\n"
+     "trace(later());\n"
+     "function counter() { function inc() { return ++n; } var n = 10; inc(); return inc(); }\n"
+     "trace(counter());",
+     {"8", "12"}},
 };
 
 TEST(CodegenInPlayer, ProgramsTraceExactly) {

@@ -1,0 +1,11 @@
+class Counter {
+  static var PREFIX:String = "n";
+  private static var last:Number = 0;
+  static function next():String {
+    last++;
+    return PREFIX + last;
+  }
+  static function twice():String {
+    return next() + next();
+  }
+}

@@ -1,0 +1,5 @@
+class Chooser {
+  static function which():String {
+    return "fp7";
+  }
+}

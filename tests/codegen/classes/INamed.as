@@ -1,0 +1,3 @@
+interface INamed extends IShape {
+  function title():String;
+}

@@ -1,0 +1,3 @@
+interface IShape {
+  function area():Number;
+}

@@ -1,0 +1,6 @@
+﻿// Saved with a byte-order mark.
+class Marked {
+  static function hello():String {
+    return "marked";
+  }
+}
