@@ -51,6 +51,7 @@ bool TFlashActionScript::Compile(TStream& source) {
     std::string text(static_cast<size_t>(std::max<int64_t>(source.Size(), 0)), '\0');
     text.resize(source.Read(text.data(), text.size()));
     TCompileContext* context = context_;
+    if (!context && Owner()) context = &Owner()->CompileContext();
     if (!context) {
       if (!ownContext_)
         ownContext_ = std::make_unique<TCompileContext>(

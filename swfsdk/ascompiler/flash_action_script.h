@@ -51,7 +51,8 @@ class TFlashActionScript : public TFlashObject {
   // Compilation. Errors never propagate: the message is appended to the
   // movie's compile message stream (as is, no separator) and false is
   // returned; records appended before the failure stay. Without a context
-  // set, the script uses one of its own for the movie's SWF version.
+  // set, the script uses its movie's compile context (one of its own when
+  // it has no movie).
   bool Compile(TStream& source);
   bool Compile(std::string_view text);
   // A file that cannot be opened raises the stream's exception.

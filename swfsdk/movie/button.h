@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "movie/visual_object.h"
 #include "swf/button.h"
 
 namespace sw {
+
+class TStream;
 
 class TFlashButton : public TFlashVisualObject {
  public:
@@ -34,6 +38,15 @@ class TFlashButton : public TFlashVisualObject {
   // The first condition action whose set contains `condition`; with
   // `create` a new one for it alone when there is none.
   TSWFButtonCondAction* FindCondAction(uint16_t condition, bool create);
+
+  // Compiles "on (...)" handlers, each into a new condition action for its
+  // transitions (or key). Errors never propagate: the message is appended
+  // to the movie's compile messages and false is returned. A file that
+  // cannot be opened raises. Defined by the ActionScript compiler
+  // (sw_ascompiler), which callers link.
+  bool CompileActions(TStream& source);
+  bool CompileActions(std::string_view text);
+  bool CompileActionsFile(const std::string& fileName);
 
   TSWFStartSound& SndRollOut() { return sounds_.StateSound(TSWFDefineButtonSound::OverUpToIdle); }
   TSWFStartSound& SndRollOver() { return sounds_.StateSound(TSWFDefineButtonSound::IdleToOverUp); }

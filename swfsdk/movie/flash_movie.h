@@ -19,6 +19,8 @@
 
 namespace sw {
 
+class TCompileContext;
+class TFlashActionScript;
 class TFlashButton;
 class TFlashMorphShape;
 class TFlashPlaceObject;
@@ -102,6 +104,15 @@ class TFlashMovie : public TBasedSWFStream {
   // until ShowFrame appends it to Objects.
   TBasedSWFObject* FrameActionsObject() const { return frameActions_.get(); }
   void SetFrameActionsObject(std::unique_ptr<TBasedSWFObject> script) { frameActions_ = std::move(script); }
+  // The script of the next frame, created on first access and compiled
+  // through CompileContext(). Defined by the ActionScript compiler
+  // (sw_ascompiler), which callers of these two link.
+  TFlashActionScript& FrameActions();
+  // The compile context shared by every script of this movie, created on
+  // first access for the movie's version.
+  TCompileContext& CompileContext();
+  TCompileContext* CompileContextOrNull() const { return compileContext_.get(); }
+  void SetCompileContext(std::shared_ptr<TCompileContext> context) { compileContext_ = std::move(context); }
 
   // Reading or changing it makes the movie write a SetBackgroundColor tag.
   TSWFRGB& BackgroundColor();
@@ -149,6 +160,9 @@ class TFlashMovie : public TBasedSWFStream {
   bool backgroundSet_ = false;
   std::unique_ptr<TSWFFileAttributes> fileAttributes_;
   std::shared_ptr<TMemoryStream> compileMessages_;
+  // Freed before the objects; made by the compiler, so held without its
+  // complete type.
+  std::shared_ptr<TCompileContext> compileContext_;
   TFlashButtonList buttons_;
   TFlashFontList fonts_;
   TFlashImageList images_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "movie/flash_object.h"
 #include "swf/place_object.h"
@@ -14,6 +15,7 @@
 namespace sw {
 
 class TFlashVisualObject;
+class TStream;
 
 class TFlashPlaceObject : public TFlashObject {
  public:
@@ -61,6 +63,14 @@ class TFlashPlaceObject : public TFlashObject {
   // The actions of the EnterFrame handler (found or created); nullptr when
   // the placed object is not a sprite.
   TSWFActionList* OnEnterFrameActions();
+  // Compiles "onClipEvent (...)" and key-press handlers, each into a new
+  // clip-action record. Errors never propagate: the message is appended to
+  // the movie's compile messages and false is returned. A file that cannot
+  // be opened raises. Defined by the ActionScript compiler (sw_ascompiler),
+  // which callers link.
+  bool CompileClipEvents(TStream& source);
+  bool CompileClipEvents(std::string_view text);
+  bool CompileClipEventsFile(const std::string& fileName);
 
  private:
   bool PlacesSprite() const;
