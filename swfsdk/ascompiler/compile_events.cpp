@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen.h"
 #include "codegen_generator.h"
 #include "compile_context.h"
 #include "compile_error.h"
@@ -46,6 +47,7 @@ void CompileHandlers(TCompileContext& context, std::string_view source, TFlashOb
   } end{context};
   TCompileUnit& unit = context.ParseScript(source, &target);
   context.LoadUsedClasses();
+  CompileUsedClasses(context);
   if (!unit.Program) return;
   for (TParseTreeNode* item : unit.Program->Items) {
     auto* handler = dynamic_cast<TProgramNode*>(item);

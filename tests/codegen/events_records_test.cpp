@@ -3,6 +3,8 @@
 // constant pool per handler, and the handlers a target refuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -229,6 +231,21 @@ TEST(EventHandlers, CatchingFormsReportToTheMovie) {
   f.movie.MakeStream();
   EXPECT_EQ(f.placement.MinVersion(), 5);
   EXPECT_EQ(f.movie.FrameCount(), 1);
+}
+
+// A class used by a handler is compiled into the movie like one used by a
+// frame script: once, into the init actions of a new sprite.
+TEST(EventHandlers, ClassesUsedByHandlersAreCompiled) {
+  const std::string dir = std::string(SW_BINARY_DIR) + "/test-data/events_classes/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "Greeter.as") << "class Greeter { static function hi() { trace(\"hi\"); } }\n";
+  EventsFixture f;
+  f.movie.CompileContext().AddClassPath(dir);
+  const int sprites = f.movie.Sprites().Count();
+  EXPECT_TRUE(f.button.CompileActions("on (release) { Greeter.hi(); }")) << Messages(f.movie);
+  EXPECT_TRUE(f.placement.CompileClipEvents("onClipEvent (load) { Greeter.hi(); }")) << Messages(f.movie);
+  ASSERT_EQ(f.movie.Sprites().Count(), sprites + 1);
+  EXPECT_GT(f.movie.Sprites().Items(sprites)->CharacterId(), 0);
 }
 
 TEST(EventHandlers, CompileFromStreamAndFile) {
