@@ -1,6 +1,7 @@
 // Bitmaps in Ruffle: a shape filled with each kind of bitmap shows the
 // source picture (mean absolute error per channel under a bound), and clear
-// pixels show the white background.
+// pixels show the white background. One picture is painted by GDI and
+// taken over through its bitmap handle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "movie/image.h"
 #include "movie/jpeg_codec.h"
 #include "movie/shape.h"
+#include "platform/gdi/dc.h"
 #include "player_client.h"
 #include "swf/swf_object.h"
 
@@ -56,7 +58,7 @@ Bytes Bmp(uint16_t bits, bool withAlpha) {
 }
 
 TBMPColor Expected(const std::string& kind, int x, int y) {
-  bool alpha = kind != "jpeg" && kind != "lossless8";
+  bool alpha = kind != "jpeg" && kind != "lossless8" && kind != "gdi-handle";
   if (alpha && Clear(x)) return {255, 255, 255};
   if (kind.find("8") != std::string::npos || kind == "mapped-jpeg") return Source(x / 4 * 4 + 2, y / 4 * 4 + 2);
   return Source(x, y);
@@ -96,6 +98,18 @@ TEST_P(BitmapsInPlayer, FilledShapeShowsThePicture) {
     Bytes jpeg = EncodeJPEG(pic, 90, false);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
     image.LoadFromFile(file);
+  } else if (kind == "gdi-handle") {
+    // The picture painted by GDI into a compatible bitmap, taken over
+    // through its handle.
+    gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(kW, kH);
+    auto dc = gdi::CreateCompatibleDC();
+    dc->SelectObject(bitmap);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        TBMPColor k = Source(x, y);
+        dc->FillRect(gdi::Rect{x, y, x + 1, y + 1}, gdi::CreateSolidBrush(gdi::RGB(k.R, k.G, k.B)));
+      }
+    image.LoadFromHandle(bitmap);
   } else {
     bool eight = kind == "lossless8" || kind == "lossless8-clear" || kind == "mapped-jpeg";
     Bytes bmp = Bmp(eight ? 8 : 32, kind != "lossless8");
@@ -136,7 +150,7 @@ TEST_P(BitmapsInPlayer, FilledShapeShowsThePicture) {
 INSTANTIATE_TEST_SUITE_P(Kinds, BitmapsInPlayer,
                          ::testing::Values(Case{"jpeg", 8}, Case{"alpha-jpeg", 8}, Case{"lossless8", 4},
                                            Case{"lossless8-clear", 4}, Case{"lossless32", 4},
-                                           Case{"mapped-jpeg", 8}),
+                                           Case{"mapped-jpeg", 8}, Case{"gdi-handle", 4}),
                          [](const auto& info) {
                            std::string n = info.param.kind;
                            for (char& c : n)
