@@ -80,7 +80,7 @@ const MessageCase kCases[] = {
     {"SetPropertyName", Target::Frame, "setProperty(a, _size, 3);",
      "Invalid property name in \"setProperty\" in line 1"},
     {"GetUrlMethod", Target::Frame, "getURL(u, w, 1);", "Invalid parameters 3 in \"getUrl\" in line 1"},
-    {"GetUrlList", Target::Button, "on (release) { getURL(); }",
+    {"GetUrlListInsideABranch", Target::Button, "on (release) { while (a) { if (b) getURL(); } }",
      "Invalid parameters list in \"getUrl\" in line 1\n\"getUrl\" requires 1, 2 or 3 parameters"},
     {"LoadMovieNumLevel", Target::Frame, "loadMovieNum(u, lvl);", "Invalid parameters 2 in \"loadMovieNum\" in line 1"},
     {"LoadMovieMethod", Target::Frame, "loadMovie(u, t, 2);", "Invalid parameters 3 in \"loadMovie\" in line 1"},
