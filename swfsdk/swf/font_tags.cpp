@@ -182,6 +182,8 @@ void TSWFDefineFont::WriteTagBody(TBitsEngine& be) {
     offsets.push_back(tableSize + static_cast<uint32_t>(glyphs.Size()));
     WriteGlyphShape(gbe, glyph);
   }
+  // This tag has no wide offsets: glyphs beyond them cannot be written.
+  if (offsets.back() > 0xFFFF) throw ESWFError("DefineFont glyphs do not fit 16-bit offsets");
   for (uint32_t off : offsets) be.WriteWord(static_cast<uint16_t>(off));
   be.WriteBytes(glyphs.Bytes().data(), glyphs.Bytes().size());
 }
@@ -370,6 +372,7 @@ void TSWFDefineFont2::ReadFromStream(TBitsEngine& outer) {
 
 void TSWFDefineFont2::WriteTagBody(TBitsEngine& be) {
   const size_t count = CodeTable.size();
+  if (count > 0xFFFF) throw ESWFError("Font has more than 65535 glyphs");
   // Glyphs first, into a scratch stream, so the offset width can follow
   // their size. A glyph missing for a code is written empty.
   TMemoryStream glyphs;

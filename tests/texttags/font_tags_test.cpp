@@ -284,3 +284,18 @@ TEST(DefineFont3, WideOffsetsOfOtherEncodersRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DefineFont, GlyphsBeyond16BitOffsetsAreRefused) {
+  // 200 glyphs of about 570 bytes: a glyph would start past 65535.
+  TSWFDefineFont f;
+  for (int i = 0; i < 200; ++i) f.GlyphShapes.push_back(SquareGlyph(1000, 60));
+  sw::TMemoryStream out;
+  sw::TBitsEngine be(out);
+  EXPECT_THROW(f.WriteToStream(be), sw::ESWFError);
+  f.GlyphShapes.resize(100);
+  EXPECT_EQ(dynamic_cast<TSWFDefineFont&>(*ReadBack(10, Body(f))).GlyphCount(), 100u);
+}
+
+}  // namespace

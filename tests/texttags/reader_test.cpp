@@ -98,6 +98,17 @@ TEST_P(TagBodies, TruncatedBodiesKeepTheirBytes) {
 INSTANTIATE_TEST_SUITE_P(Tags, TagBodies, ::testing::ValuesIn(Bodies()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TextTagsReader, FontInfoKeepsEveryCodeWhateverFontCameBefore) {
+  // A DefineFont of two glyphs, then the info of another font with three codes.
+  Bytes file = MakeFile(swtest::Concat({Record(10, Hex("01 00 04 00 06 00 10 00 10 00")),
+                                        Record(13, Hex("02 00 01 41 00 41 42 43"))}));
+  auto reader = Parse(file);
+  auto* info = dynamic_cast<sw::TSWFDefineFontInfo*>(reader->TagInfo(1).TagObject());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->CodeTable, (std::vector<uint16_t>{0x41, 0x42, 0x43}));
+  EXPECT_EQ(Resave(*reader), file);
+}
+
 TEST(TextTagsRegistry, EveryCodeHasItsClass) {
   for (uint16_t code : {10, 11, 13, 14, 18, 19, 33, 37, 45, 48, 62, 73, 74, 75, 87, 88}) {
     EXPECT_TRUE(sw::HasTagClass(code)) << code;
