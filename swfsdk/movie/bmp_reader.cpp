@@ -675,7 +675,10 @@ void TBMPReader::CopyRect(const TBMPReader& source, int32_t srcX, int32_t srcY, 
   source.Peek();
   Touch();
   bool same = source.BitCount() == BitCount();
-  if (same && BitCount() <= 8) colors_ = source.colors_;
+  if (same && BitCount() <= 8) {
+    colors_ = source.colors_;
+    PushPalette();
+  }
   // Through a copy when both are the same reader, so overlapping areas
   // read the pixels as they were.
   std::unique_ptr<TBMPReader> self;
@@ -768,6 +771,7 @@ int TBMPReader::ColorCount() {
         for (int32_t c = 0; c < w; ++c) SetRawValue(r, c, static_cast<uint32_t>(remap[RawValue(r, c)]));
       if (TransparentIndex >= 0) TransparentIndex = TransparentIndex < size ? remap[TransparentIndex] : -1;
       if (header_.ClrUsed) header_.ClrUsed = static_cast<uint32_t>(std::max(count, 1));
+      PushPalette();  // GDI must read the renumbered pixels through the new table
       return count;
     }
     case 16: {

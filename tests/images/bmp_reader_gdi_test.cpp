@@ -180,6 +180,27 @@ INSTANTIATE_TEST_SUITE_P(
                       HandleCase{"bits32fields", 32, gdi::BI_BITFIELDS, false}),
     [](const auto& info) { return info.param.name; });
 
+TEST(ReaderGdi, DrawingAfterPaletteCompactionUsesTheNewTable) {
+  sw::TBMPInfoHeader h;
+  h.Width = 4;
+  h.Height = 1;
+  h.BitCount = 8;
+  std::vector<TBMPQuad> pal = Palette(256);
+  pal[5] = {0, 0, 255, 0};
+  pal[9] = {0, 255, 0, 0};
+  TBMPReader r;
+  r.SetHeader(h, pal);
+  gdi::DeviceContext* dc = r.DC();  // kept across the compaction
+  for (int x = 0; x < 4; ++x) r.SetPixelValue(0, x, 5);
+  ASSERT_EQ(r.ColorCount(), 1);
+  r.SetPixelValue(0, 3, 0);
+  EXPECT_EQ(r.Colors()[0], (TBMPQuad{0, 0, 255, 255}));
+  dc->FillRect(gdi::Rect{0, 0, 1, 1}, gdi::CreateSolidBrush(gdi::RGB(255, 0, 0)));
+  EXPECT_EQ(r.GetPixelValue(0, 0), 0u);
+  EXPECT_EQ(r.GetPixelValue(0, 3), 0u);
+  EXPECT_EQ(r.GetPixel(0, 1), (TBMPColor{255, 0, 0}));
+}
+
 TEST(ReaderGdi, EightBitPaletteWithClearAndOpaqueEntriesGetsATransparentIndex) {
   gdi::BitmapInfo info;
   info.header.biWidth = 2;
