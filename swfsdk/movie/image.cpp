@@ -181,8 +181,9 @@ void TFlashImage::PrepareFromReader() {
 
 void TFlashImage::SetAlphaColor(uint32_t rgba) {
   if (format_ != 3 || !reader_) return;
-  uint8_t r = static_cast<uint8_t>(rgba >> 24), g = static_cast<uint8_t>(rgba >> 16), b = static_cast<uint8_t>(rgba >> 8);
-  uint8_t a = static_cast<uint8_t>(rgba);
+  // Packed colour: red in the lowest byte, then green, blue, alpha on top.
+  uint8_t r = static_cast<uint8_t>(rgba), g = static_cast<uint8_t>(rgba >> 8), b = static_cast<uint8_t>(rgba >> 16);
+  uint8_t a = static_cast<uint8_t>(rgba >> 24);
   for (int i = 0; i < colorCount_; ++i) {
     TBMPQuad& q = reader_->Colors()[static_cast<size_t>(i)];
     if (q.Red == r && q.Green == g && q.Blue == b) SetAlphaIndex(i, a);

@@ -38,8 +38,8 @@ class TFlashImage : public TFlashIDObject {
   void LoadFromHandle(const gdi::HBITMAP& bitmap);
   void PrepareFromReader();
 
-  // Colour-mapped images: entries with this RGB take its alpha (packed
-  // 0xRRGGBBAA); alpha 0 also clears the entry to black.
+  // Colour-mapped images: entries with this RGB take its alpha (a packed
+  // colour, PackRGBA); alpha 0 also clears the entry to black.
   void SetAlphaColor(uint32_t rgba);
   void SetAlphaIndex(int index, uint8_t alpha);
   void LoadAlphaFromFile(const std::string& fileName);

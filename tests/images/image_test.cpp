@@ -11,6 +11,7 @@
 #include "movie/jpeg_codec.h"
 #include "platform/gdi/dc.h"
 #include "swf/bitmap_tags.h"
+#include "swf/primitives.h"
 #include "swf/tag_registry.h"
 
 namespace {
@@ -113,6 +114,22 @@ TEST(FlashImage, ClearPaletteEntryMakesLossless2) {
   auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
   EXPECT_EQ(Inflate(t.DataBytes(), 12), (Bytes{0x11, 0x22, 0x33, 0xFF, 0, 0, 0, 0, 0, 1, 0, 1}));
   EXPECT_EQ(image.MinVersion(), 3);
+}
+
+TEST(FlashImage, AlphaByPackedColourAndByIndex) {
+  std::vector<uint32_t> pal = {0xFF112233u, 0xFF445566u, 0xFF112233u, 0xFF000000u};
+  sw::TFlashImage image = FromBmp(MakeBmp(4, 1, 8, pal, {0, 1, 2, 1}));
+  ASSERT_EQ(image.ColorCount(), 3);
+  EXPECT_FALSE(image.HasAlpha);
+  image.SetAlphaColor(sw::PackRGBA(0x11, 0x22, 0x33, 0x80));  // entries 0 and 2
+  image.SetAlphaIndex(1, 0);                                 // cleared to black
+  image.SetAlphaIndex(3, 0);                                 // past the colour count: ignored
+  EXPECT_TRUE(image.HasAlpha);
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 36);
+  auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
+  EXPECT_EQ(Inflate(t.DataBytes(), 16),
+            (Bytes{0x11, 0x22, 0x33, 0x80, 0, 0, 0, 0, 0x11, 0x22, 0x33, 0x80, 0, 1, 2, 1}));
 }
 
 // A 4 x 4 32-bit image: left half opaque red, right half clear.
