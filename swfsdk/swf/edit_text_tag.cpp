@@ -6,7 +6,7 @@
 namespace sw {
 
 uint8_t TSWFDefineEditText::MinVersion() const {
-  if (!FontClass.empty() && Version >= 9) return 9;
+  if (!FontClass.empty()) return 9;
   return AutoSize ? 6 : 4;
 }
 

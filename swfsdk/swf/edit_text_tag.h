@@ -15,7 +15,7 @@ class TSWFDefineEditText : public TSWFObject {
   TSWFDefineEditText(const TSWFDefineEditText&) = delete;
   TSWFDefineEditText& operator=(const TSWFDefineEditText&) = delete;
 
-  // 9 with a font class, 6 with AutoSize, else 4.
+  // 9 with a font class (written once Version is 9), 6 with AutoSize, else 4.
   uint8_t MinVersion() const override;
   void Assign(const TBasedSWFObject& source) override;
   void PrepareRead(const TTagReadOptions& options) override { Version = options.Version; }

@@ -157,7 +157,7 @@ TEST(DefineEditText, FontClassOnlyFromVersion9) {
   e.FontClass = u"Cls";
   EXPECT_EQ(Body(e), Hex("03 00 00 8D 09 01 00 F0 00 00 00 FF FF 76 00 C3 A9 00"));
   EXPECT_FALSE(e.HasFontClass);
-  EXPECT_EQ(e.MinVersion(), 4);
+  EXPECT_EQ(e.MinVersion(), 9) << "a movie carrying the class must be SWF 9";
   e.Version = 9;
   Bytes body = Body(e);
   EXPECT_EQ(body, Hex("03 00 00 8D 89 01 00 43 6C 73 00 F0 00 00 00 FF FF 76 00 C3 A9 00"));
