@@ -53,9 +53,7 @@ bool TFlashActionScript::Compile(TStream& source) {
     TCompileContext* context = context_;
     if (!context && Owner()) context = &Owner()->CompileContext();
     if (!context) {
-      if (!ownContext_)
-        ownContext_ = std::make_unique<TCompileContext>(
-            Owner() ? Owner()->Version() : 8, Owner());
+      if (!ownContext_) ownContext_ = std::make_unique<TCompileContext>();
       context = ownContext_.get();
     }
     CompileScript(*context, text, *this);

@@ -11,19 +11,27 @@
 #include "command.h"
 #include "compile_context.h"
 #include "flash_action_script.h"
+#include "movie/button.h"
 #include "movie/flash_movie.h"
+#include "movie/place_object.h"
+#include "movie/shape.h"
+#include "movie/sprite.h"
 #include "parse_listing.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: slidewright compile FILE.as -o OUT.swf [--version N] [--disasm]\n"
+    "                           [--button | --clip]\n"
     "                           [--include DIR]... [--classpath DIR]...\n"
     "       slidewright compile --parse-only [-I DIR]... [--classpath DIR]... FILE.as\n"
     "\n"
     "Compiles an ActionScript 1/2 script into the frame script of a one-frame\n"
     "movie written to OUT.swf (SWF version N, default 8). --disasm prints the\n"
     "compiled action records (with -o the movie is written as well).\n"
+    "--button compiles \"on (...)\" handlers onto a grey 100x40 button at\n"
+    "(20, 20); --clip compiles \"onClipEvent (...)\" handlers onto a 40x40\n"
+    "sprite at (20, 20) named \"clip\".\n"
     "--parse-only prints the parse tree and the trees of the class files the\n"
     "script uses. The script's own folder is the first include path for\n"
     "\"#include\"; --include (or -I) adds more, --classpath adds class folders.\n"
@@ -31,7 +39,7 @@ const char kUsage[] =
     "is 1.\n";
 
 int RunCompile(const swtool::Args& args) {
-  bool parseOnly = false, disasm = false;
+  bool parseOnly = false, disasm = false, button = false, clip = false;
   int version = 8;
   std::string output;
   std::vector<std::string> includes, classPaths, files;
@@ -42,6 +50,10 @@ int RunCompile(const swtool::Args& args) {
       parseOnly = true;
     } else if (a == "--disasm") {
       disasm = true;
+    } else if (a == "--button") {
+      button = true;
+    } else if (a == "--clip") {
+      clip = true;
     } else if ((a == "-I" || a == "--include") && hasValue) {
       includes.push_back(args[++i]);
     } else if (a == "--classpath" && hasValue) {
@@ -64,7 +76,7 @@ int RunCompile(const swtool::Args& args) {
       files.push_back(a);
     }
   }
-  if (files.size() != 1 || (!parseOnly && !disasm && output.empty())) {
+  if (files.size() != 1 || (!parseOnly && !disasm && output.empty()) || (button && clip)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -79,7 +91,9 @@ int RunCompile(const swtool::Args& args) {
   try {
     sw::TFlashMovie movie(0, 0, 550, 400, 12);
     movie.SetVersion(static_cast<uint8_t>(version));
-    sw::TCompileContext context(version, &movie);
+    auto shared = std::make_shared<sw::TCompileContext>(version, &movie);
+    movie.SetCompileContext(shared);
+    sw::TCompileContext& context = *shared;
     std::string folder = files[0];
     size_t slash = folder.rfind('/');
     context.AddIncludePath(slash == std::string::npos ? "." : folder.substr(0, slash + 1));
@@ -89,13 +103,51 @@ int RunCompile(const swtool::Args& args) {
       std::fputs(sw::ParseListing(context, source.str()).c_str(), stdout);
       return 0;
     }
-    auto script = std::make_unique<sw::TFlashActionScript>(&movie);
-    script->SetCompileContext(&context);
-    if (!script->Compile(source.str())) {
+    auto failed = [&] {
       const auto& bytes = movie.CompileMessages().Bytes();
       std::fwrite(bytes.data(), 1, bytes.size(), stderr);
       return 1;
+    };
+    if (button || clip) {
+      sw::TFlashShape& square = movie.AddRectangle(0, 0, button ? 100 : 40, 40);
+      square.SetSolidColor(sw::PackRGBA(0x99, 0x99, 0x99, 255));
+      std::vector<std::string> lines;
+      if (button) {
+        sw::TFlashButton& b = movie.AddButton(true);
+        b.ButtonTag().AddRecord(sw::bsUp | sw::bsOver | sw::bsDown | sw::bsHitTest, square.CharacterId(), 1);
+        if (!b.CompileActions(source.str())) return failed();
+        movie.PlaceObject(&b, 1).SetTranslate(20, 20);
+        for (const auto& action : b.Button2Tag()->CondActions) {
+          lines.push_back("on " + action->ConditionsText());
+          for (const auto& line : sw::DisassembleActions(action->Actions)) lines.push_back(line);
+        }
+      } else {
+        sw::TFlashSprite& sprite = movie.AddSprite();
+        sprite.PlaceObject(&square, 1);
+        sw::TFlashPlaceObject& place = movie.PlaceObject(&sprite, 1);
+        place.SetName("clip");
+        place.SetTranslate(20, 20);
+        if (!place.CompileClipEvents(source.str())) return failed();
+        const sw::TSWFClipActions& all = place.PlaceTag().ClipActions();
+        for (size_t i = 0; i < all.Count(); ++i) {
+          const auto& record = all.Record(i);
+          std::string key = record.EventFlags & sw::ceKeyPress ? " key " + std::to_string(record.KeyCode()) : "";
+          lines.push_back("onClipEvent " + sw::ClipEventsText(record.EventFlags) + key);
+          for (const auto& line : sw::DisassembleActions(record.Actions)) lines.push_back(line);
+        }
+      }
+      if (disasm)
+        for (const auto& line : lines) std::printf("%s\n", line.c_str());
+      if (!output.empty()) {
+        movie.ShowFrame();
+        movie.MakeStream();
+        movie.SaveToFile(output);
+      }
+      return 0;
     }
+    auto script = std::make_unique<sw::TFlashActionScript>(&movie);
+    script->SetCompileContext(&context);
+    if (!script->Compile(source.str())) return failed();
     if (disasm)
       for (const auto& line : sw::DisassembleActions(script->Actions())) std::printf("%s\n", line.c_str());
     if (!output.empty()) {
