@@ -82,6 +82,57 @@ def emf_seeds():
     ])
 
 
+def dib_rle8(w, h, codes, colors=(0x0000FF, 0xFF0000, 0x00FF00)):
+    bmi = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 1, len(codes), 0, 0, len(colors), 0)
+    bmi += b"".join(struct.pack("<I", c) for c in colors)
+    return bmi, bytes(codes)
+
+
+def dib_rle4(w, h, codes, colors=(0x000000, 0xFFFFFF, 0x00FFFF)):
+    bmi = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 4, 2, len(codes), 0, 0, len(colors), 0)
+    bmi += b"".join(struct.pack("<I", c) for c in colors)
+    return bmi, bytes(codes)
+
+
+def stretchdibits_of(x, y, w, h, rop, bmi, bits, sw, sh):
+    head = 80
+    return rec(81, ints(0, 0, 0, 0, x, y, 0, 0, sw, sh, head, len(bmi), head + len(bmi),
+                        len(bits), 0) + struct.pack("<I", rop) + ints(w, h) + bmi + bits)
+
+
+def plgblt(points, bmi, bits, sw, sh, mask=None):
+    head = 140
+    mbmi, mbits = mask if mask else (b"", b"")
+    at = head + len(bmi) + len(bits)
+    return rec(79, ints(0, 0, 0, 0, *points, 0, 0, sw, sh) + struct.pack("<6f", 1, 0, 0, 1, 0, 0) +
+               ints(0, 0, head, len(bmi), head + len(bmi), len(bits), 0, 0, 0,
+                    at if mask else 0, len(mbmi), at + len(mbmi) if mask else 0, len(mbits)) +
+               bmi + bits + mbmi + mbits)
+
+
+def rle_seeds():
+    """Bitmap records with RLE bits, parallelogram blits and flood fills."""
+    rle8 = dib_rle8(6, 4, [3, 1, 0, 0, 0, 4, 2, 0, 1, 2, 0, 0, 0, 2, 1, 1, 2, 2, 0, 1])
+    rle4 = dib_rle4(5, 2, [5, 0x12, 0, 0, 0, 5, 0x01, 0x20, 0x10, 0, 0, 1])
+    mask = (struct.pack("<IiiHHIIiiII", 40, 6, 4, 1, 1, 0, 16, 0, 0, 2, 0) + struct.pack("<II", 0, 0xFFFFFF),
+            bytes([0xA8, 0, 0, 0, 0x54, 0, 0, 0, 0xFC, 0, 0, 0, 0x00, 0, 0, 0]))
+    yield "rle-bitmaps.emf", emf([
+        stretchdibits_of(0, 0, 60, 40, 0x00CC0020, *rle8, 6, 4),
+        stretchdibits_of(10, 50, 50, 20, 0x00EE0086, *rle4, 5, 2),
+        rec(94, ints(1, 0, 32, len(rle8[0]), 32 + len(rle8[0]), len(rle8[1])) + rle8[0] + rle8[1]),
+        rec(37, ints(1)), rec(43, ints(60, 0, 90, 30)),
+    ], frame=(0, 0, 2540, 2540))
+    yield "plgblt-floodfill.emf", emf([
+        plgblt((40, 0, 80, 20, 20, 40), *rle8, 6, 4, mask),
+        plgblt((0, 0, 0, 30, 30, 0), *dib24(2, 2), 2, 2),
+        rec(38, ints(1, 0, 1, 0, 0)), rec(37, ints(1)),
+        rec(39, ints(2, 2, 0x00FF00, 5)), rec(37, ints(2)),
+        rec(43, ints(10, 50, 60, 90)),
+        rec(39, ints(3, 0, 0xFF00FF, 0)), rec(37, ints(3)),
+        rec(53, ints(30, 70, 0, 0)), rec(53, ints(1, 1, 0xFFFFFF, 1)),
+    ])
+
+
 def wmf(records, placeable=True):
     body = b"".join(records) + struct.pack("<IH", 3, 0)
     size_words = (18 + len(body)) // 2
@@ -120,9 +171,24 @@ def wmf_seeds():
         wrec(0x0F43, raw=struct.pack("<IH8h", 0x00CC0020, 0, 2, 2, 0, 0, 300, 300, 600, 600) + bmi + bits),
     ])
     yield "plain.wmf", wmf([wrec(0x020C, 100, 100), wrec(0x041B, 50, 50, 0, 0)], placeable=False)
+    rbmi, rbits = dib_rle8(4, 2, [2, 1, 0, 2, 1, 0, 1, 2, 0, 1])
+    yield "rle-floodfill.wmf", wmf([
+        wrec(0x020B, 0, 0), wrec(0x020C, 1000, 1000),
+        wrec(0x0F43, raw=struct.pack("<IH8h", 0x00CC0020, 0, 2, 4, 0, 0, 400, 400, 0, 0) + rbmi + rbits),
+        wrec(0x0D33, raw=struct.pack("<9h", 0, 1, 0, 0, 0, 2, 4, 500, 500) + rbmi + rbits),
+        wrec(0x02FC, raw=struct.pack("<HIH", 0, 0x0000FF, 0)), wrec(0x012D, 0),
+        wrec(0x041B, 900, 900, 600, 600),
+        wrec(0x0419, raw=struct.pack("<I", 0) + struct.pack("<hh", 700, 700)),
+        wrec(0x0548, 1, raw=struct.pack("<I", 0xFFFFFF) + struct.pack("<hh", 10, 10)),
+    ])
 
 
-for folder, seeds in (("fuzz_emf", emf_seeds()), ("fuzz_wmf", wmf_seeds())):
+def all_emf_seeds():
+    yield from emf_seeds()
+    yield from rle_seeds()
+
+
+for folder, seeds in (("fuzz_emf", all_emf_seeds()), ("fuzz_wmf", wmf_seeds())):
     os.makedirs(os.path.join(HERE, "corpus", folder), exist_ok=True)
     for name, data in seeds:
         with open(os.path.join(HERE, "corpus", folder, name), "wb") as f:

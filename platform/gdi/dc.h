@@ -197,10 +197,26 @@ class DeviceContext {
   bool ExtTextOutW(int32_t x, int32_t y, uint32_t options, const Rect* rect,
                    std::u16string_view text, std::span<const int32_t> dx);
   // Blits a DIB (top-left origin source rectangle) to a logical
-  // destination with a ternary raster operation.
+  // destination with a ternary raster operation. A non-empty `written`
+  // (one byte per source pixel, rows from the top) leaves the destination
+  // alone under source pixels marked 0, as GDI does for the pixels an RLE
+  // bitmap skips.
   bool StretchDIBits(int32_t xd, int32_t yd, int32_t wd, int32_t hd,
                      int32_t xs, int32_t ys, int32_t ws, int32_t hs,
-                     const Dib* src, uint32_t rop);
+                     const Dib* src, uint32_t rop,
+                     std::span<const uint8_t> written = {});
+  // PlgBlt: the source rectangle (top-left origin) copied onto the
+  // parallelogram whose upper-left, upper-right and lower-left corners are
+  // `dest` (logical). Where the optional 1-bit mask has a 0 bit the
+  // destination stays; `written` as for StretchDIBits.
+  bool PlgBlt(std::span<const Point, 3> dest, const Dib& src, int32_t xs, int32_t ys,
+              int32_t w, int32_t h, const Dib* mask, int32_t xm, int32_t ym,
+              std::span<const uint8_t> written = {});
+  // ExtFloodFill with the current brush from a logical point:
+  // FLOODFILLBORDER fills outward up to pixels of `color`,
+  // FLOODFILLSURFACE fills the connected pixels of `color`. False when the
+  // start point is outside the bitmap or the clip, or does not qualify.
+  bool ExtFloodFill(int32_t x, int32_t y, ColorRef color, uint32_t type);
   bool BitBlt(int32_t xd, int32_t yd, int32_t w, int32_t h,
               const DeviceContext* src, int32_t xs, int32_t ys, uint32_t rop);
   bool StretchBlt(int32_t xd, int32_t yd, int32_t wd, int32_t hd,

@@ -438,11 +438,29 @@ bool DeviceContext::ExtTextOutW(int32_t x, int32_t y, uint32_t options,
 bool DeviceContext::StretchDIBits(int32_t xd, int32_t yd, int32_t wd,
                                   int32_t hd, int32_t xs, int32_t ys,
                                   int32_t ws, int32_t hs, const Dib* src,
-                                  uint32_t rop) {
+                                  uint32_t rop, std::span<const uint8_t> written) {
   if (!CanDraw()) return false;
   RasterBackend::Blit(*this, {double(xd), double(yd), double(wd), double(hd)},
-                      src, {xs, ys, AddSat(xs, ws), AddSat(ys, hs)}, rop);
+                      src, {xs, ys, AddSat(xs, ws), AddSat(ys, hs)}, rop, written);
   return true;
+}
+
+bool DeviceContext::PlgBlt(std::span<const Point, 3> dest, const Dib& src, int32_t xs,
+                           int32_t ys, int32_t w, int32_t h, const Dib* mask,
+                           int32_t xm, int32_t ym, std::span<const uint8_t> written) {
+  if (!CanDraw() || s_.inPath) return false;
+  const PointF corners[3] = {ToF(dest[0]), ToF(dest[1]), ToF(dest[2])};
+  RasterBackend::ParallelogramBlit(*this, corners, src,
+                                   {xs, ys, AddSat(xs, w), AddSat(ys, h)}, mask, {xm, ym},
+                                   written);
+  return true;
+}
+
+bool DeviceContext::ExtFloodFill(int32_t x, int32_t y, ColorRef color, uint32_t type) {
+  if (!CanDraw() || s_.inPath) return false;
+  Point d{x, y};
+  LPtoDP({&d, 1});
+  return RasterBackend::FloodFill(*this, d, color & 0xFFFFFF, type);
 }
 
 bool DeviceContext::StretchBlt(int32_t xd, int32_t yd, int32_t wd, int32_t hd,

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "byte_reader.h"
+#include "dib_rle.h"
 #include "emf.h"
 #include "platform/gdi/font/codepage.h"
 
@@ -34,12 +35,23 @@ XForm ReadXForm(ByteReader& r) {
 }
 
 // A bitmap carried by a record (BITMAPINFO at offBmi, bits at offBits).
-// The bits must cover the image the header describes.
-std::optional<Dib> ReadDib(const ByteReader& rec, uint32_t offBmi, uint32_t cbBmi,
-                           uint32_t offBits, uint32_t cbBits) {
+// Uncompressed bits must cover the image the header describes; RLE bits
+// are decoded, and `written` then marks the pixels their codes wrote.
+struct RecordDib {
+  Dib dib;
+  std::vector<uint8_t> written;  // empty: every pixel
+};
+
+std::optional<RecordDib> ReadDib(const ByteReader& rec, uint32_t offBmi, uint32_t cbBmi,
+                                 uint32_t offBits, uint32_t cbBits) {
   if (!cbBmi) return std::nullopt;
   BitmapInfo info = BitmapInfo::Parse(rec.Slice(offBmi, cbBmi));
   const auto& h = info.header;
+  if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
+    auto rle = DecodeRle(info, rec.Slice(offBits, cbBits));
+    if (!rle) return std::nullopt;
+    return RecordDib{std::move(rle->dib), std::move(rle->written)};
+  }
   if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS) return std::nullopt;
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return std::nullopt;
   uint64_t need = uint64_t(DibStride(h.biWidth, h.biBitCount)) *
@@ -48,7 +60,64 @@ std::optional<Dib> ReadDib(const ByteReader& rec, uint32_t offBmi, uint32_t cbBm
   auto bits = rec.Slice(offBits, size_t(need));
   Dib dib(info);
   std::copy(bits.begin(), bits.end(), dib.Bits());
-  return dib;
+  return RecordDib{std::move(dib), {}};
+}
+
+// A pattern brush keeps the decoded pixels; pixels an RLE pattern skips
+// hold palette index 0.
+std::optional<Dib> ReadPatternDib(const ByteReader& rec, uint32_t offBmi, uint32_t cbBmi,
+                                  uint32_t offBits, uint32_t cbBits) {
+  auto d = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
+  if (!d) return std::nullopt;
+  return std::move(d->dib);
+}
+
+// A 32-bit copy with alpha 0 where `written` marks a skipped pixel and
+// 255 elsewhere, for the blits that honour source alpha.
+Dib WithSkippedTransparent(const RecordDib& d) {
+  Dib out = Dib::Create(d.dib.Width(), -d.dib.Rows(), 32);
+  for (int32_t y = 0; y < d.dib.Rows(); ++y)
+    for (int32_t x = 0; x < d.dib.Width(); ++x) {
+      bool on = d.written[size_t(y) * size_t(d.dib.Width()) + size_t(x)];
+      ColorRef c = d.dib.GetPixel(x, y);
+      out.SetPixelValue(x, y, on ? (0xFF000000u | uint32_t(GetRValue(c)) << 16 |
+                                    uint32_t(GetGValue(c)) << 8 | GetBValue(c))
+                                 : 0);
+    }
+  return out;
+}
+
+// SetDIBitsToDevice: the bits may hold only `scans` rows from row
+// `startScan` (counted from the bottom); the source rectangle is counted
+// in the whole bitmap from its bottom-left corner. Rows that are not in the
+// record leave the destination alone.
+bool SetDIBitsToDevice(DeviceContext& dc, const ByteReader& rec, int32_t xd, int32_t yd,
+                       int32_t xs, int32_t ys, int32_t cx, int32_t cy, uint32_t offBmi,
+                       uint32_t cbBmi, uint32_t offBits, uint32_t cbBits,
+                       uint32_t startScan, uint32_t scans) {
+  BitmapInfo info = BitmapInfo::Parse(rec.Slice(offBmi, cbBmi));
+  const auto& h = info.header;
+  int64_t rows = h.biHeight;
+  bool band = (h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS) &&
+              rows > 0 && scans > 0 && int64_t(startScan) < rows &&
+              (startScan > 0 || int64_t(scans) < rows);
+  if (band) scans = uint32_t(std::min<int64_t>(scans, rows - startScan));
+  if (!band) {
+    auto dib = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
+    if (!dib) return false;
+    int32_t top = Rect::Saturate(int64_t(dib->dib.Rows()) - ys - cy);
+    return dc.StretchDIBits(xd, yd, cx, cy, xs, top, cx, cy, &dib->dib, SRCCOPY,
+                            dib->written);
+  }
+  BitmapInfo bandInfo = info;
+  bandInfo.header.biHeight = int32_t(scans);
+  Dib dib(bandInfo);
+  if (dib.ImageSize() > cbBits) return false;
+  auto bits = rec.Slice(offBits, dib.ImageSize());
+  std::copy(bits.begin(), bits.end(), dib.Bits());
+  // The band's top row is row startScan + scans - 1 from the bottom.
+  int32_t top = Rect::Saturate(int64_t(startScan) + scans - ys - cy);
+  return dc.StretchDIBits(xd, yd, cx, cy, xs, top, cx, cy, &dib, SRCCOPY);
 }
 
 // Region data of a record is in device units of the reference device;
@@ -314,7 +383,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         uint32_t i = r.U32();
         r.U32();  // usage
         uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
-        auto dib = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
+        auto dib = ReadPatternDib(rec, offBmi, cbBmi, offBits, cbBits);
         if (!dib) return false;
         uint32_t style = record.type == EMR_CREATEMONOBRUSH ? BS_PATTERN : BS_DIBPATTERNPT;
         return pc.handles.Set(i, std::make_shared<Brush>(style, std::move(*dib)));
@@ -455,7 +524,9 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         }
         auto dib = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
         return dc.StretchDIBits(xd, yd, cxd, cyd, xs, ys, cxs, cys,
-                                dib ? &*dib : nullptr, rop);
+                                dib ? &dib->dib : nullptr, rop,
+                                dib ? std::span<const uint8_t>(dib->written)
+                                    : std::span<const uint8_t>());
       }
       case EMR_STRETCHDIBITS:
       case EMR_SETDIBITSTODEVICE: {
@@ -466,16 +537,24 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         r.U32();  // usage
         uint32_t rop = SRCCOPY;
         int32_t cxd = cxs, cyd = cys;
+        uint32_t startScan = 0, scans = 0;
         if (record.type == EMR_STRETCHDIBITS) {
           rop = r.U32();
           cxd = r.I32();
           cyd = r.I32();
+        } else {
+          startScan = r.U32();
+          scans = r.U32();
         }
+        if (record.type == EMR_SETDIBITSTODEVICE && cbBmi)
+          return SetDIBitsToDevice(dc, rec, xd, yd, xs, ys, cxs, cys, offBmi, cbBmi,
+                                   offBits, cbBits, startScan, scans);
         auto dib = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
         if (!dib) return false;
         // DIB source coordinates start at the bottom-left corner.
-        int32_t top = Rect::Saturate(int64_t(dib->Rows()) - ys - cys);
-        return dc.StretchDIBits(xd, yd, cxd, cyd, xs, top, cxs, cys, &*dib, rop);
+        int32_t top = Rect::Saturate(int64_t(dib->dib.Rows()) - ys - cys);
+        return dc.StretchDIBits(xd, yd, cxd, cyd, xs, top, cxs, cys, &dib->dib, rop,
+                                dib->written);
       }
       case EMR_MASKBLT: {
         r.ReadRect();
@@ -492,7 +571,8 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         auto dib = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
         auto mask = ReadDib(rec, offBmiM, cbBmiM, offBitsM, cbBitsM);
         if (!dib) return false;
-        return dc.MaskBlt(xd, yd, cxd, cyd, *dib, xs, ys, mask ? &*mask : nullptr, xm, ym, rop);
+        return dc.MaskBlt(xd, yd, cxd, cyd, dib->dib, xs, ys, mask ? &mask->dib : nullptr,
+                          xm, ym, rop);
       }
       case EMR_ALPHABLEND:
       case EMR_TRANSPARENTBLT: {
@@ -505,15 +585,24 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         r.U32();
         uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
         int32_t cxs = r.I32(), cys = r.I32();
-        auto dib = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
-        if (!dib) return false;
+        auto read = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
+        if (!read) return false;
+        bool skips = !read->written.empty();
+        if (skips && record.type == EMR_ALPHABLEND) {
+          // Skipped pixels of an RLE source stay transparent.
+          Dib rgba = WithSkippedTransparent(*read);
+          return dc.AlphaBlend(xd, yd, cxd, cyd, rgba, xs, ys, cxs, cys,
+                               uint8_t(blend >> 16), true);
+        }
+        const Dib* dib = &read->dib;
         if (record.type == EMR_TRANSPARENTBLT) {
           // Source pixels of the transparent colour leave the destination.
           Dib rgba = Dib::Create(dib->Width(), -dib->Rows(), 32);
           for (int32_t y = 0; y < dib->Rows(); ++y)
             for (int32_t x = 0; x < dib->Width(); ++x) {
               ColorRef c = dib->GetPixel(x, y);
-              uint32_t a = c == (blend & 0xFFFFFF) ? 0 : 0xFF;
+              bool skipped = skips && !read->written[size_t(y) * size_t(dib->Width()) + size_t(x)];
+              uint32_t a = skipped || c == (blend & 0xFFFFFF) ? 0 : 0xFF;
               rgba.SetPixelValue(x, y, a ? (a << 24 | uint32_t(GetRValue(c)) << 16 |
                                             uint32_t(GetGValue(c)) << 8 | GetBValue(c))
                                          : 0);
@@ -615,8 +704,35 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         for (uint32_t k = 0; k < nt * per; ++k) idx.push_back(r.U32());
         return dc.GradientFill(v, idx, mode);
       }
-      case EMR_EXTFLOODFILL:
-      case EMR_PLGBLT:
+      case EMR_PLGBLT: {
+        r.ReadRect();
+        Point dest[3] = {r.ReadPoint(), r.ReadPoint(), r.ReadPoint()};
+        int32_t xs = r.I32(), ys = r.I32(), cxs = r.I32(), cys = r.I32();
+        ReadXForm(r);
+        r.U32();  // background colour of the source
+        r.U32();  // usage
+        uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
+        int32_t xm = r.I32(), ym = r.I32();
+        r.U32();  // usage of the mask
+        uint32_t offBmiM = r.U32(), cbBmiM = r.U32(), offBitsM = r.U32(), cbBitsM = r.U32();
+        auto dib = ReadDib(rec, offBmi, cbBmi, offBits, cbBits);
+        if (!dib) return false;
+        std::optional<RecordDib> mask;
+        if (cbBmiM) {
+          mask = ReadDib(rec, offBmiM, cbBmiM, offBitsM, cbBitsM);
+          // Only a monochrome mask means anything; without it, all is copied.
+          if (mask && mask->dib.BitCount() != 1) mask.reset();
+        }
+        return dc.PlgBlt(dest, dib->dib, xs, ys, cxs, cys, mask ? &mask->dib : nullptr,
+                         xm, ym, dib->written);
+      }
+      case EMR_EXTFLOODFILL: {
+        Point p = r.ReadPoint();
+        ColorRef color = r.U32();
+        uint32_t mode = r.U32();
+        if (mode != FLOODFILLBORDER && mode != FLOODFILLSURFACE) return false;
+        return dc.ExtFloodFill(p.x, p.y, color, mode);
+      }
       default:
         return false;
     }

@@ -251,6 +251,141 @@ void Paint(DeviceContext& dc, int rop2, const std::function<void(cairo_t*)>& dra
   cairo_surface_destroy(layer);
 }
 
+// A pixel of a cosmetic line and its place along the line (for dashes).
+struct LinePixel {
+  int32_t x, y;
+  int64_t at;
+};
+
+// The pixels of a one-pixel line from a to b (device pixel centres), as
+// GDI steps them: one pixel per step along the major axis (the minor
+// coordinate rounded, halves down), the end pixel left out so that joined
+// segments light each vertex once. Only steps inside the w x h bitmap are
+// taken, so far-away points cost nothing; `at` counts from `base`.
+int64_t LinePixels(Point a, Point b, int32_t w, int32_t h, int64_t base,
+                   std::vector<LinePixel>& out) {
+  int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  int64_t steps = std::llabs(major);
+  if (steps == 0) return 0;
+  int64_t m0 = xMajor ? a.x : a.y, n0 = xMajor ? a.y : a.x;
+  int64_t mLimit = xMajor ? w : h, nLimit = xMajor ? h : w;
+  int sm = major > 0 ? 1 : -1, sn = minor >= 0 ? 1 : -1;
+  int64_t am = steps, an = std::llabs(minor);
+  // Steps whose major coordinate m0 + i * sm lies in [0, mLimit).
+  int64_t lo = sm > 0 ? std::max<int64_t>(0, -m0) : std::max<int64_t>(0, m0 - mLimit + 1);
+  int64_t hi = sm > 0 ? std::min(steps, mLimit - m0) : std::min(steps, m0 + 1);
+  for (int64_t i = lo; i < hi; ++i) {
+    int64_t n = n0 + sn * ((2 * i * an + am - 1) / (2 * am));
+    if (n < 0 || n >= nLimit) continue;
+    int64_t m = m0 + sm * i;
+    out.push_back(xMajor ? LinePixel{int32_t(m), int32_t(n), base + i}
+                         : LinePixel{int32_t(n), int32_t(m), base + i});
+  }
+  return steps;
+}
+
+// A cosmetic (one-pixel) pen: the outline is flattened and stepped pixel by
+// pixel as GDI does, instead of being stroked as a one-pixel-wide area,
+// which lights two pixels per step on slanted lines. Dashes count pixels;
+// in opaque mode the gaps take the background colour.
+void CosmeticStroke(DeviceContext& dc, const PathData& shape, ColorRef color,
+                    const std::vector<double>& dashes) {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  cairo_set_tolerance(cr, 0.1);
+  AddPath(cr, shape);
+  cairo_path_t* flat = cairo_copy_path_flat(cr);
+  auto pixel = [](double x, double y) {
+    // The bitmap is at most a few thousand pixels: far points only need
+    // to keep their direction.
+    return Point{SaturateInt(std::floor(std::clamp(x, -1e6, 1e6) + 0.5)),
+                 SaturateInt(std::floor(std::clamp(y, -1e6, 1e6) + 0.5))};
+  };
+  auto& bmp = dc.SelectedBitmap();
+  const int w = bmp->Width(), h = bmp->Rows();
+  std::vector<LinePixel> pixels;
+  int64_t along = 0;
+  Point start{}, at{};
+  bool open = false;
+  for (int i = 0; flat->status == CAIRO_STATUS_SUCCESS && i < flat->num_data;
+       i += flat->data[i].header.length) {
+    const cairo_path_data_t& d = flat->data[i];
+    switch (d.header.type) {
+      case CAIRO_PATH_MOVE_TO:
+        start = at = pixel(flat->data[i + 1].point.x, flat->data[i + 1].point.y);
+        open = true;
+        break;
+      case CAIRO_PATH_LINE_TO: {
+        Point to = pixel(flat->data[i + 1].point.x, flat->data[i + 1].point.y);
+        if (!open) start = at, open = true;
+        along += LinePixels(at, to, w, h, along, pixels);
+        at = to;
+        break;
+      }
+      case CAIRO_PATH_CLOSE_PATH:
+        along += LinePixels(at, start, w, h, along, pixels);
+        at = start;
+        break;
+      default:
+        break;
+    }
+  }
+  cairo_path_destroy(flat);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  if (pixels.empty()) return;
+  // Dash pattern in whole pixels.
+  std::vector<int64_t> pattern;
+  int64_t period = 0;
+  for (double d : dashes) {
+    pattern.push_back(std::max<int64_t>(1, std::llround(d)));
+    period += pattern.back();
+  }
+  const DcState& st = dc.State();
+  bool gaps = !pattern.empty() && st.bkMode == OPAQUE;
+  auto on = [&](int64_t i) {
+    if (pattern.empty()) return true;
+    int64_t p = i % period;
+    for (size_t k = 0; k < pattern.size(); ++k) {
+      if (p < pattern[k]) return k % 2 == 0;
+      p -= pattern[k];
+    }
+    return true;
+  };
+  Paint(dc, st.rop2, [&](cairo_t* c) {
+    for (int pass = gaps ? 0 : 1; pass < 2; ++pass) {
+      SetColor(c, pass == 0 ? st.bkColor : color);
+      // Neighbouring pixels of one row go in as one rectangle.
+      bool have = false;
+      int32_t rx0 = 0, rx1 = 0, ry = 0;
+      auto flush = [&] {
+        if (have) cairo_rectangle(c, rx0, ry, double(rx1) - rx0 + 1, 1);
+        have = false;
+      };
+      for (const LinePixel& q : pixels) {
+        if (on(q.at) != (pass == 1)) {
+          flush();
+          continue;
+        }
+        if (have && q.y == ry && q.x == rx1 + 1) {
+          rx1 = q.x;
+        } else if (have && q.y == ry && q.x == rx0 - 1) {
+          rx0 = q.x;
+        } else {
+          flush();
+          have = true;
+          rx0 = rx1 = q.x;
+          ry = q.y;
+        }
+      }
+      flush();
+      cairo_fill(c);
+    }
+  });
+}
+
 }  // namespace
 
 void RasterBackend::Fill(DeviceContext& dc, const PathData& shape) {
@@ -296,6 +431,10 @@ void RasterBackend::Stroke(DeviceContext& dc, const PathData& shape) {
   for (auto& d : dashes) d = std::max(d * unit, 0.0);
   if (std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0; }))
     dashes.clear();
+  if (!wide) {
+    CosmeticStroke(dc, shape, color, dashes);
+    return;
+  }
   uint32_t cap = pen.Log().style & PS_ENDCAP_MASK,
            join = pen.Log().style & PS_JOIN_MASK;
   bool odd = std::fmod(std::round(width), 2) == 1;
@@ -409,15 +548,13 @@ void RasterBackend::Text(DeviceContext& dc, const TextLayout& L,
 
 namespace {
 
-// Maps destination pixels back into a parallelogram given by three device
-// corners; calls fn(x, y, u, v) with u, v in [0, 1) for every pixel of the
-// bitmap inside it and inside the clip.
-void ForEachDestPixel(DeviceContext& dc, RectF dest,
-                      const std::function<void(int, int, double, double, uint32_t&)>& fn) {
-  XForm t = dc.DeviceTransform();
-  PointF p0 = t.Apply({dest.x, dest.y});
-  PointF px = t.Apply({dest.x + dest.w, dest.y});
-  PointF py = t.Apply({dest.x, dest.y + dest.h});
+using PixelFn = std::function<void(int, int, double, double, uint32_t&)>;
+
+// Maps destination pixels back into the parallelogram with device corners
+// p0 (u = v = 0), px (u = 1) and py (v = 1); calls fn(x, y, u, v) with u, v
+// in [0, 1) for every pixel of the bitmap inside it and inside the clip.
+void ForEachParallelogramPixel(DeviceContext& dc, PointF p0, PointF px, PointF py,
+                               const PixelFn& fn) {
   PointF ex{px.x - p0.x, px.y - p0.y}, ey{py.x - p0.x, py.y - p0.y};
   double det = ex.x * ey.y - ex.y * ey.x;
   if (!std::isfinite(det) || std::fabs(det) < 1e-9) return;
@@ -450,6 +587,18 @@ void ForEachDestPixel(DeviceContext& dc, RectF dest,
   cairo_surface_mark_dirty(surface);
 }
 
+// The same for a logical rectangle.
+void ForEachDestPixel(DeviceContext& dc, RectF dest, const PixelFn& fn) {
+  XForm t = dc.DeviceTransform();
+  ForEachParallelogramPixel(dc, t.Apply({dest.x, dest.y}), t.Apply({dest.x + dest.w, dest.y}),
+                            t.Apply({dest.x, dest.y + dest.h}), fn);
+}
+
+// Whether source pixel (x, y) exists (see RasterBackend::Blit).
+bool Written(std::span<const uint8_t> written, const Dib& src, int x, int y) {
+  return written.empty() || written[size_t(y) * size_t(src.Width()) + size_t(x)];
+}
+
 // Source pixel at fraction (u, v) of a source rectangle (may be mirrored).
 bool SampleSource(const Dib& src, Rect sr, double u, double v, int& sx, int& sy) {
   double fx = sr.left + u * (double(sr.right) - sr.left);
@@ -462,7 +611,10 @@ bool SampleSource(const Dib& src, Rect sr, double u, double v, int& sx, int& sy)
 }  // namespace
 
 void RasterBackend::Blit(DeviceContext& dc, RectF dest, const Dib* src,
-                         Rect sr, uint32_t rop) {
+                         Rect sr, uint32_t rop, std::span<const uint8_t> written) {
+  if (src && !written.empty() &&
+      written.size() != size_t(src->Width()) * size_t(src->Rows()))
+    written = {};
   if (((rop >> 16) & 0xFF) == 0xAA) return;  // destination unchanged
   bool usesPattern = (((rop >> 16) >> 4) & 0xF) != (((rop >> 16)) & 0xF);
   bool usesSource = ((((rop >> 16) >> 2) & 0x33) != ((rop >> 16) & 0x33));
@@ -481,6 +633,7 @@ void RasterBackend::Blit(DeviceContext& dc, RectF dest, const Dib* src,
     if (usesSource) {
       int sx, sy;
       if (!SampleSource(*src, sr, u, v, sx, sy)) return;
+      if (!Written(written, *src, sx, sy)) return;
       if (!palette.empty()) {
         uint32_t i = src->GetPixelValue(sx, sy);
         s = i < palette.size() ? palette[i] : 0;
@@ -491,6 +644,91 @@ void RasterBackend::Blit(DeviceContext& dc, RectF dest, const Dib* src,
     uint32_t p = usesPattern ? tile.At(x, y, org) & 0xFFFFFF : 0;
     d = 0xFF000000 | Rop3(rop, p, s, d);
   });
+}
+
+void RasterBackend::ParallelogramBlit(DeviceContext& dc, const PointF corners[3],
+                                      const Dib& src, Rect sr, const Dib* mask,
+                                      Point mo, std::span<const uint8_t> written) {
+  if (!written.empty() && written.size() != size_t(src.Width()) * size_t(src.Rows()))
+    written = {};
+  XForm t = dc.DeviceTransform();
+  const int32_t left = std::min(sr.left, sr.right), top = std::min(sr.top, sr.bottom);
+  ForEachParallelogramPixel(
+      dc, t.Apply(corners[0]), t.Apply(corners[1]), t.Apply(corners[2]),
+      [&](int, int, double u, double v, uint32_t& d) {
+        int sx, sy;
+        if (!SampleSource(src, sr, u, v, sx, sy)) return;
+        if (!Written(written, src, sx, sy)) return;
+        if (mask) {
+          // The mask is addressed like the source, from its own origin.
+          int64_t mx = int64_t(mo.x) + (int64_t(sx) - left);
+          int64_t my = int64_t(mo.y) + (int64_t(sy) - top);
+          if (mx < 0 || my < 0 || mx >= mask->Width() || my >= mask->Rows() ||
+              !mask->GetPixelValue(int32_t(mx), int32_t(my)))
+            return;
+        }
+        d = 0xFF000000 | Rgb(src.GetPixel(sx, sy));
+      });
+}
+
+bool RasterBackend::FloodFill(DeviceContext& dc, Point start, ColorRef color,
+                              uint32_t type) {
+  auto& bmp = dc.SelectedBitmap();
+  const int w = bmp->Width(), h = bmp->Rows();
+  ClipMask clip = MakeClip(dc, {0, 0, w, h});
+  if (!clip.Inside(start.x, start.y)) return false;
+  Tile tile = MakeTile(dc, dc.CurrentBrush());
+  if (tile.null) return false;
+  // The colour as the bitmap stores it, so that the test matches what a
+  // drawing of that colour left behind. (Read before taking the surface,
+  // which marks the pixels as changed.)
+  const Dib& dib = bmp->PeekDib();
+  const uint32_t target = Rgb(dib.ValueToColor(dib.ColorToValue(color)));
+  cairo_surface_t* surface = bmp->Surface();
+  cairo_surface_flush(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  auto pixel = [&](int x, int y) {
+    return reinterpret_cast<uint32_t*>(data + size_t(stride) * y)[x] & 0xFFFFFF;
+  };
+  const bool surfaceFill = type == FLOODFILLSURFACE;
+  auto fillable = [&](int x, int y) {
+    return clip.Inside(x, y) && ((pixel(x, y) == target) == surfaceFill);
+  };
+  if (!fillable(start.x, start.y)) return false;
+  // Scan-line fill on a map of the pixels taken, so the fill never depends
+  // on the colours it paints and every pixel is visited once.
+  std::vector<uint8_t> taken(size_t(w) * size_t(h), 0);
+  std::vector<Point> stack{start};
+  while (!stack.empty()) {
+    Point p = stack.back();
+    stack.pop_back();
+    if (taken[size_t(p.y) * w + p.x] || !fillable(p.x, p.y)) continue;
+    int x0 = p.x, x1 = p.x;
+    while (x0 > 0 && !taken[size_t(p.y) * w + x0 - 1] && fillable(x0 - 1, p.y)) --x0;
+    while (x1 + 1 < w && !taken[size_t(p.y) * w + x1 + 1] && fillable(x1 + 1, p.y)) ++x1;
+    std::fill(&taken[size_t(p.y) * w + x0], &taken[size_t(p.y) * w + x1] + 1, 1);
+    for (int ny : {p.y - 1, p.y + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      bool open = false;
+      for (int x = x0; x <= x1; ++x) {
+        bool f = !taken[size_t(ny) * w + x] && fillable(x, ny);
+        if (f && !open) stack.push_back({x, ny});
+        open = f;
+      }
+    }
+  }
+  Point org = dc.State().brushOrg;
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(stride) * y);
+    for (int x = 0; x < w; ++x) {
+      if (!taken[size_t(y) * w + x]) continue;
+      uint32_t c = tile.At(x, y, org);
+      if (c >> 24) row[x] = 0xFF000000 | (c & 0xFFFFFF);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return true;
 }
 
 void RasterBackend::AlphaBlend(DeviceContext& dc, RectF dest, const Dib& src,

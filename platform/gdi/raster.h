@@ -31,9 +31,24 @@ class RasterBackend {
   static void Text(DeviceContext& dc, const TextLayout& layout,
                    uint32_t options, const Rect* rect, TextRenderer& text);
   // Destination in logical units; the source rectangle in source pixels
-  // with y counted from the top row.
+  // with y counted from the top row. `written` (one byte per source pixel,
+  // rows from the top; empty for all) marks the source pixels that exist:
+  // the destination under the others is left alone, as for the pixels an
+  // RLE bitmap skips.
   static void Blit(DeviceContext& dc, RectF dest, const Dib* src,
-                   Rect srcRect, uint32_t rop);
+                   Rect srcRect, uint32_t rop,
+                   std::span<const uint8_t> written = {});
+  // PlgBlt: the source rectangle onto the parallelogram whose upper-left,
+  // upper-right and lower-left corners are `corners` (logical units).
+  // Where the 1-bit `mask` has a 0 bit the destination stays.
+  static void ParallelogramBlit(DeviceContext& dc, const PointF corners[3],
+                                const Dib& src, Rect srcRect, const Dib* mask,
+                                Point maskOrg, std::span<const uint8_t> written);
+  // ExtFloodFill from a device point: FLOODFILLBORDER fills the area
+  // bounded by `color`, FLOODFILLSURFACE the area of that colour.
+  // Returns false when the start point cannot be filled.
+  static bool FloodFill(DeviceContext& dc, Point start, ColorRef color,
+                        uint32_t type);
   static void AlphaBlend(DeviceContext& dc, RectF dest, const Dib& src,
                          Rect srcRect, uint8_t constantAlpha, bool sourceAlpha);
   static void MaskBlit(DeviceContext& dc, RectF dest, const Dib& src,

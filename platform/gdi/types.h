@@ -161,6 +161,8 @@ constexpr int HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10,
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 // Colour usage of DIB calls.
 constexpr uint32_t DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1;
+// ExtFloodFill modes.
+constexpr uint32_t FLOODFILLBORDER = 0, FLOODFILLSURFACE = 1;
 // Gradient fill modes.
 constexpr uint32_t GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1,
                    GRADIENT_FILL_TRIANGLE = 2;

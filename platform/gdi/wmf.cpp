@@ -41,6 +41,8 @@ enum : uint16_t {
   META_EXTTEXTOUT = 0x0A32, META_DIBSTRETCHBLT = 0x0B41,
   META_STRETCHDIB = 0x0F43, META_DIBCREATEPATTERNBRUSH = 0x0142,
   META_CREATEPALETTE = 0x00F7, META_CREATEPATTERNBRUSH = 0x01F9,
+  META_FLOODFILL = 0x0419, META_EXTFLOODFILL = 0x0548,
+  META_SETDIBTODEVICE = 0x0D33,
 };
 
 // The enhanced metafile carried in MFCOMMENT escapes, when complete.
@@ -160,6 +162,23 @@ class Converter {
         int32_t b = r.I16(), rt = r.I16(), t = r.I16(), l = r.I16();
         uint32_t type = fn == META_ARC ? EMR_ARC : fn == META_PIE ? EMR_PIE : EMR_CHORD;
         w_.Simple(type, {l, t, rt, b, xs, ys, xe, ye});
+        break;
+      }
+      case META_FLOODFILL:
+      case META_EXTFLOODFILL: {
+        // FloodFill is ExtFloodFill up to a border colour.
+        uint32_t mode = fn == META_EXTFLOODFILL ? r.U16() : FLOODFILLBORDER;
+        uint32_t c = r.U32();
+        int32_t y = r.I16(), x = r.I16();
+        w_.Simple(EMR_EXTFLOODFILL, {x, y, int32_t(c), int32_t(mode)});
+        break;
+      }
+      case META_SETDIBTODEVICE: {
+        r.U16();  // colour usage
+        uint32_t scans = r.U16(), start = r.U16();
+        int32_t ys = r.I16(), xs = r.I16(), h = r.I16(), wd = r.I16();
+        int32_t yd = r.I16(), xd = r.I16();
+        SetDIBits(xd, yd, xs, ys, wd, h, start, scans, r.Bytes(r.Remaining()));
         break;
       }
       case META_SETPIXEL: {
@@ -421,6 +440,30 @@ class Converter {
     o.U32(rop);
     o.I32(dw);
     o.I32(dh);
+    o.Bytes(dib);
+    w_.End();
+  }
+
+  void SetDIBits(int32_t xd, int32_t yd, int32_t xs, int32_t ys, int32_t w, int32_t h,
+                 uint32_t start, uint32_t scans, std::span<const uint8_t> dib) {
+    size_t bmi = BmiSize(dib);
+    if (!bmi) return;
+    const uint32_t head = 76;
+    ByteWriter& o = w_.Begin(EMR_SETDIBITSTODEVICE);
+    o.WriteRect({});
+    o.I32(xd);
+    o.I32(yd);
+    o.I32(xs);
+    o.I32(ys);
+    o.I32(w);
+    o.I32(h);
+    o.U32(head);
+    o.U32(uint32_t(bmi));
+    o.U32(uint32_t(head + bmi));
+    o.U32(uint32_t(dib.size() - bmi));
+    o.U32(DIB_RGB_COLORS);
+    o.U32(start);
+    o.U32(scans);
     o.Bytes(dib);
     w_.End();
   }

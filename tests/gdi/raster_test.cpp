@@ -2,6 +2,9 @@
 // blits and text, checked on small bitmaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/gdi/dc.h"
 #include "platform/gdi/raster.h"
 
@@ -65,6 +68,47 @@ TEST(Pens, CosmeticLineLightsStartButNotEndPixel) {
   EXPECT_EQ(c.At(1, 0), kWhite);
   EXPECT_EQ(c.At(1, 2), kWhite);
   EXPECT_EQ(c.dc->GetCurrentPositionEx(), (Point{8, 1}));
+}
+
+// A one-pixel pen steps one pixel per step along the major axis, as GDI
+// does: slanted lines are exactly as many pixels as their longer side, with
+// one pixel in each column (or row), and no end pixel.
+TEST(Pens, CosmeticSlantedLinesLightOnePixelPerStep) {
+  struct {
+    Point from, to;
+  } lines[] = {{{1, 1}, {13, 13}}, {{1, 2}, {13, 8}}, {{12, 1}, {3, 13}}, {{2, 13}, {13, 5}}};
+  for (auto& l : lines) {
+    Canvas c(15, 15);
+    c.dc->MoveToEx(l.from.x, l.from.y);
+    c.dc->LineTo(l.to.x, l.to.y);
+    int dx = std::abs(l.to.x - l.from.x), dy = std::abs(l.to.y - l.from.y);
+    EXPECT_EQ(c.Count(kBlack), std::max(dx, dy)) << l.to.x << "," << l.to.y;
+    EXPECT_EQ(c.At(l.from.x, l.from.y), kBlack);
+    EXPECT_EQ(c.At(l.to.x, l.to.y), kWhite);
+    bool xMajor = dx >= dy;
+    for (int i = 0; i < 15; ++i) {
+      int n = 0;
+      for (int j = 0; j < 15; ++j) n += c.At(xMajor ? i : j, xMajor ? j : i) == kBlack;
+      EXPECT_LE(n, 1) << "line to " << l.to.x << "," << l.to.y << " at " << i;
+    }
+  }
+  // A closed outline lights each corner once: a 45-degree diamond of side
+  // 4 has 16 pixels.
+  Canvas d(12, 12);
+  d.dc->SelectObject(GetStockObject(NULL_BRUSH));
+  Point diamond[] = {{5, 1}, {9, 5}, {5, 9}, {1, 5}};
+  d.dc->Polygon(diamond);
+  EXPECT_EQ(d.Count(kBlack), 16);
+  // Dashes count pixels along the line: 18 on, 6 off.
+  Canvas e(40, 40);
+  e.dc->SelectObject(CreatePen(PS_DASH, 1, kBlack));
+  e.dc->SetBkMode(TRANSPARENT);
+  e.dc->MoveToEx(0, 0);
+  e.dc->LineTo(30, 30);
+  EXPECT_EQ(e.Count(kBlack), 18 + 6);
+  EXPECT_EQ(e.At(17, 17), kBlack);
+  EXPECT_EQ(e.At(18, 18), kWhite);
+  EXPECT_EQ(e.At(24, 24), kBlack);
 }
 
 TEST(Pens, WidthDashesAndBackgroundOfGaps) {
