@@ -84,9 +84,13 @@ TEST(EventsInPlayer, ButtonAndClipHandlersAndFrameScripts) {
   EXPECT_EQ(count("enter key"), 1) << rep.Summary();
   EXPECT_EQ(count("left key"), 1) << rep.Summary();
   for (const auto& trace : rep.traceLog) {
-    if (trace.text == "released 1") EXPECT_GE(trace.time, 800);
-    if (trace.text == "enter key") EXPECT_GE(trace.time, 1200);
-    if (trace.text == "left key") EXPECT_GE(trace.time, 1400);
+    if (trace.text == "released 1") {
+      EXPECT_GE(trace.time, 800);
+    } else if (trace.text == "enter key") {
+      EXPECT_GE(trace.time, 1200);
+    } else if (trace.text == "left key") {
+      EXPECT_GE(trace.time, 1400);
+    }
   }
 }
 
