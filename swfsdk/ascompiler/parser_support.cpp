@@ -175,8 +175,32 @@ TLvalueNode* TParser::NameRef(int name, const SwasLocation& at) {
   return ref;
 }
 
+void TParser::UseQualifiedClass(TParseTreeNode* base, int name) {
+  // Only a chain of plain names that the scopes do not know can name a
+  // class: a.b.C written out in full.
+  std::string joined = Text(name);
+  // No class name is this deep; the bound keeps long member chains cheap.
+  constexpr int kMaxParts = 32;
+  int parts = 1;
+  for (TParseTreeNode* node = base; node; ++parts) {
+    if (parts >= kMaxParts) return;
+    auto* ref = dynamic_cast<TLvalueNode*>(node);
+    if (!ref || ref->IsEval || ref->IsSlashPath || ref->Special) return;
+    auto* part = dynamic_cast<TStrNode*>(ref->Member);
+    if (!part || part->Name < 0) return;
+    if (!ref->Base && ref->Ident) return;
+    joined = Text(part->Name) + "." + joined;
+    node = ref->Base;
+  }
+  int index = Context.Strings().Find(joined);
+  if (index < 0) return;
+  if (TClassInfo* info = Context.Classes().Find(index))
+    info->ClassFlags |= TClassInfo::cfUsed;
+}
+
 TLvalueNode* TParser::MemberRef(TParseTreeNode* base, int name,
                                 const SwasLocation& at) {
+  UseQualifiedClass(base, name);
   auto* ref = Make<TLvalueNode>(at);
   ref->Base = base;
   ref->Member = Str(name, false, at);
@@ -219,6 +243,7 @@ TFuncCallNode* TParser::Call(TParseTreeNode* base, int name,
   call->Base = base;
   call->Name = name;
   call->Args = args;
+  if (base) UseQualifiedClass(base, name);
   if (!base) {
     if (name == TStringTable::sThis || name == TStringTable::sSuper ||
         name == TStringTable::sArguments) {

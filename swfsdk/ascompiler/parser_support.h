@@ -94,6 +94,8 @@ class TParser {
 
  private:
   TIdentInfo* Resolve(int name);
+  // Marks the class a.b.C used when `base` "." `name` spells its full name.
+  void UseQualifiedClass(TParseTreeNode* base, int name);
   // For each open function literal, the greatest height of an expression
   // in its body: a literal counts as high as its body, so that literals
   // nested in expressions cannot multiply the height of the tree.

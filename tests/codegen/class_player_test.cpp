@@ -48,6 +48,13 @@ const ProgramCase kPrograms[] = {
      "var c = new Circle(4); trace(c.diameter()); trace(Circle.unit().diameter());\n"
      "trace(c instanceof shapes.geo.Circle); trace(typeof _global.shapes.geo);",
      {"8", "2", "true", "object"}},
+    {"QualifiedNameWithoutImport",
+     "trace(shapes.Box.size()); var b = new shapes.Box(); trace(b instanceof shapes.Box);",
+     {"3", "true"}},
+    {"ClassDefinedInTheScript",
+     "class Inline { var v = 7; function value() { return v * 2; } }\n"
+     "var i = new Inline(); trace(i.value()); trace(i instanceof Inline);",
+     {"14", "true"}},
     {"ClassOfTheMovieVersionFolder", "trace(Chooser.which());", {"fp8"}},
     {"ClassFileWithByteOrderMark", "trace(Marked.hello());", {"marked"}},
     {"SecondCompilationReusesTheClass",
@@ -74,8 +81,9 @@ TEST(ClassesInPlayer, ProgramsTraceExactly) {
   frame("trace(\"#end\"); stop();");
   ASSERT_EQ(movie.CompileMessages().Bytes().size(), 0u);
   // One sprite per class, however many scripts use it: Point, Animal, Dog,
-  // Cat, Temperature, Counter, IShape, INamed, Square, Circle, Chooser, Marked.
-  EXPECT_EQ(movie.Sprites().Count(), 12);
+  // Cat, Temperature, Counter, IShape, INamed, Square, Circle, Box, Inline,
+  // Chooser, Marked.
+  EXPECT_EQ(movie.Sprites().Count(), 14);
   movie.MakeStream();
 
   player::PlayerRequest req;

@@ -310,6 +310,32 @@ TEST(ClassCompilation, MembersOfAClassCompiledByAnEarlierScriptAreFound) {
       << Listing(m.Sprite(1).InitActions());
 }
 
+TEST(ClassCompilation, IntrinsicClassesOnlyDeclare) {
+  ClassFolder folder;
+  folder.Write("Native.as", "intrinsic class Native { function f(); static var g; }");
+  ClassMovie m(folder.Path());
+  ASSERT_TRUE(m.Compile("x = new Native(); y = Native.g;")) << m.Messages();
+  EXPECT_EQ(m.movie.Sprites().Count(), 0);
+}
+
+TEST(ClassCompilation, FunctionLiteralInAMethodReachesMembersThroughItsThis) {
+  ClassFolder folder;
+  folder.Write("Holder.as", "class Holder { var n = 1; function f() { return function () { return n; }; } }");
+  ClassMovie m(folder.Path());
+  ASSERT_TRUE(m.Compile("h = new Holder();")) << m.Messages();
+  ASSERT_EQ(m.movie.Sprites().Count(), 1);
+  // The literal keeps its "this" (neither preloaded nor suppressed).
+  EXPECT_NE(Listing(m.Sprite(0).InitActions())
+                .find("  DefineFunction2 \"\" () registers 1 suppressSuper suppressArguments end L4\n"
+                      "  Push c5\n"
+                      "  GetVariable\n"
+                      "  Push c2\n"
+                      "  GetMember\n"
+                      "  Return\n"),
+            std::string::npos)
+      << Listing(m.Sprite(0).InitActions());
+}
+
 struct ErrorCase {
   const char* name;
   const char* file;
