@@ -1,0 +1,2 @@
+on (release) { trace("r"); }
+on (keyPress "<Enter>") { n++; }
