@@ -31,6 +31,11 @@ EnhMetaFile::EnhMetaFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) 
   h.nPalEntries = r.U32();
   h.szlDevice = {r.I32(), r.I32()};
   h.szlMillimeters = {r.I32(), r.I32()};
+  bool describedInside = h.nDescription && h.offDescription < 108;
+  if (size >= 108 && !describedInside) {
+    r.Skip(12);  // pixel format and OpenGL flag
+    h.szlMicrometers = {r.I32(), r.I32()};
+  }
   if (h.nDescription && h.offDescription >= 88 &&
       uint64_t(h.offDescription) + uint64_t(h.nDescription) * 2 <= size) {
     ByteReader d(all.subspan(h.offDescription, size_t(h.nDescription) * 2));
@@ -59,7 +64,10 @@ EnhMetaFile EnhMetaFile::FromFile(const std::string& path) {
   return EnhMetaFile(std::move(bytes));
 }
 
-static double FrameToPixels(double v, int32_t dev, int32_t mm) {
+// Frame units (0.01 mm) to pixels of the reference device, measured in
+// micrometres when the header has them, else in millimetres.
+static double FrameToPixels(double v, int32_t dev, int32_t mm, int32_t um) {
+  if (dev > 0 && um > 0) return v * dev * 10.0 / um;
   if (dev <= 0 || mm <= 0) return v * 96.0 / 2540.0;
   return double(v) * dev / (mm * 100.0);
 }
@@ -67,13 +75,13 @@ static double FrameToPixels(double v, int32_t dev, int32_t mm) {
 double EnhMetaFile::FrameWidthPixels() const {
   const auto& h = header_;
   return FrameToPixels(double(h.rclFrame.right) - h.rclFrame.left, h.szlDevice.cx,
-                       h.szlMillimeters.cx);
+                       h.szlMillimeters.cx, h.szlMicrometers.cx);
 }
 
 double EnhMetaFile::FrameHeightPixels() const {
   const auto& h = header_;
   return FrameToPixels(double(h.rclFrame.bottom) - h.rclFrame.top, h.szlDevice.cy,
-                       h.szlMillimeters.cy);
+                       h.szlMillimeters.cy, h.szlMicrometers.cy);
 }
 
 Size EnhMetaFile::FrameSize96() const {
@@ -86,8 +94,10 @@ bool EnumEnhMetaFile(DeviceContext& dc, const EnhMetaFile& emf, const Rect& dest
                      const EnhMetaFileProc& callback) {
   const auto& h = emf.Header();
   // Where the frame lies on the reference device, and where it must go.
-  double fx = FrameToPixels(h.rclFrame.left, h.szlDevice.cx, h.szlMillimeters.cx);
-  double fy = FrameToPixels(h.rclFrame.top, h.szlDevice.cy, h.szlMillimeters.cy);
+  double fx = FrameToPixels(h.rclFrame.left, h.szlDevice.cx, h.szlMillimeters.cx,
+                            h.szlMicrometers.cx);
+  double fy = FrameToPixels(h.rclFrame.top, h.szlDevice.cy, h.szlMillimeters.cy,
+                            h.szlMicrometers.cy);
   double fw = emf.FrameWidthPixels(), fh = emf.FrameHeightPixels();
   PointF d0 = dc.LPtoDPF({double(dest.left), double(dest.top)});
   PointF d1 = dc.LPtoDPF({double(dest.right), double(dest.bottom)});

@@ -67,6 +67,10 @@ struct EnhMetaHeader {
   uint32_t nDescription = 0, offDescription = 0, nPalEntries = 0;
   Size szlDevice;       // reference device, pixels
   Size szlMillimeters;  // reference device, millimetres
+  // Reference device in micrometres, from the header's second extension;
+  // zero when the header has none. Exact where the millimetres are
+  // rounded (190 for a 7.5-inch slide), so the frame is measured with it.
+  Size szlMicrometers;
   std::u16string description;
 };
 

@@ -262,14 +262,15 @@ struct LinePixel {
 // coordinate rounded, halves down), the end pixel left out so that joined
 // segments light each vertex once. Only steps inside the w x h bitmap are
 // taken, so far-away points cost nothing; `at` counts from `base`.
-int64_t LinePixels(Point a, Point b, int32_t w, int32_t h, int64_t base,
-                   std::vector<LinePixel>& out) {
-  int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+// Coordinates stay within 2^28, so no product below overflows.
+int64_t LinePixels(int64_t ax, int64_t ay, int64_t bx, int64_t by, int32_t w, int32_t h,
+                   int64_t base, std::vector<LinePixel>& out) {
+  int64_t dx = bx - ax, dy = by - ay;
   bool xMajor = std::llabs(dx) >= std::llabs(dy);
   int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
   int64_t steps = std::llabs(major);
   if (steps == 0) return 0;
-  int64_t m0 = xMajor ? a.x : a.y, n0 = xMajor ? a.y : a.x;
+  int64_t m0 = xMajor ? ax : ay, n0 = xMajor ? ay : ax;
   int64_t mLimit = xMajor ? w : h, nLimit = xMajor ? h : w;
   int sm = major > 0 ? 1 : -1, sn = minor >= 0 ? 1 : -1;
   int64_t am = steps, an = std::llabs(minor);
@@ -286,55 +287,54 @@ int64_t LinePixels(Point a, Point b, int32_t w, int32_t h, int64_t base,
   return steps;
 }
 
+// Cuts the segment a-b to the square |x|, |y| <= limit, keeping its
+// direction; false when nothing of it is inside.
+bool ClipSegment(PointF& a, PointF& b, double limit) {
+  if (!std::isfinite(a.x + a.y + b.x + b.y)) return false;
+  double t0 = 0, t1 = 1, dx = b.x - a.x, dy = b.y - a.y;
+  auto edge = [&](double p, double q) {
+    if (p == 0) return q >= 0;
+    double r = q / p;
+    if (p < 0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+    return true;
+  };
+  if (!edge(-dx, a.x + limit) || !edge(dx, limit - a.x) || !edge(-dy, a.y + limit) ||
+      !edge(dy, limit - a.y))
+    return false;
+  PointF a0 = a;
+  a = {a0.x + t0 * dx, a0.y + t0 * dy};
+  b = {a0.x + t1 * dx, a0.y + t1 * dy};
+  return true;
+}
+
 // A cosmetic (one-pixel) pen: the outline is flattened and stepped pixel by
 // pixel as GDI does, instead of being stroked as a one-pixel-wide area,
 // which lights two pixels per step on slanted lines. Dashes count pixels;
 // in opaque mode the gaps take the background colour.
 void CosmeticStroke(DeviceContext& dc, const PathData& shape, ColorRef color,
                     const std::vector<double>& dashes) {
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1);
-  cairo_t* cr = cairo_create(scratch);
-  cairo_set_tolerance(cr, 0.1);
-  AddPath(cr, shape);
-  cairo_path_t* flat = cairo_copy_path_flat(cr);
-  auto pixel = [](double x, double y) {
-    // The bitmap is at most a few thousand pixels: far points only need
-    // to keep their direction.
-    return Point{SaturateInt(std::floor(std::clamp(x, -1e6, 1e6) + 0.5)),
-                 SaturateInt(std::floor(std::clamp(y, -1e6, 1e6) + 0.5))};
-  };
   auto& bmp = dc.SelectedBitmap();
   const int w = bmp->Width(), h = bmp->Rows();
   std::vector<LinePixel> pixels;
   int64_t along = 0;
-  Point start{}, at{};
-  bool open = false;
-  for (int i = 0; flat->status == CAIRO_STATUS_SUCCESS && i < flat->num_data;
-       i += flat->data[i].header.length) {
-    const cairo_path_data_t& d = flat->data[i];
-    switch (d.header.type) {
-      case CAIRO_PATH_MOVE_TO:
-        start = at = pixel(flat->data[i + 1].point.x, flat->data[i + 1].point.y);
-        open = true;
-        break;
-      case CAIRO_PATH_LINE_TO: {
-        Point to = pixel(flat->data[i + 1].point.x, flat->data[i + 1].point.y);
-        if (!open) start = at, open = true;
-        along += LinePixels(at, to, w, h, along, pixels);
-        at = to;
-        break;
-      }
-      case CAIRO_PATH_CLOSE_PATH:
-        along += LinePixels(at, start, w, h, along, pixels);
-        at = start;
-        break;
-      default:
-        break;
-    }
+  auto segment = [&](PointF a, PointF b) {
+    if (!ClipSegment(a, b, double(1 << 27))) return;
+    auto px = [](double v) { return int64_t(std::floor(v + 0.5)); };
+    along += LinePixels(px(a.x), px(a.y), px(b.x), px(b.y), w, h, along, pixels);
+  };
+  std::vector<bool> closed;
+  auto figures = shape.Figures(&closed);
+  for (size_t f = 0; f < figures.size(); ++f) {
+    const auto& pts = figures[f];
+    for (size_t i = 1; i < pts.size(); ++i) segment(pts[i - 1], pts[i]);
+    if (closed[f] && pts.size() > 1) segment(pts.back(), pts.front());
   }
-  cairo_path_destroy(flat);
-  cairo_destroy(cr);
-  cairo_surface_destroy(scratch);
   if (pixels.empty()) return;
   // Dash pattern in whole pixels.
   std::vector<int64_t> pattern;

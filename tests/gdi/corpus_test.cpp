@@ -136,14 +136,14 @@ TEST_P(DeckSlide, MatchesLibreOfficePicture) {
 // the one-pixel lines; the pictures slide loses where the picture with 50 %
 // transparency can only be approximated by the metafile's raster
 // operations.
-constexpr double kPicturesBound = 0.56;
+constexpr double kPicturesBound = 0.61;
 
 INSTANTIATE_TEST_SUITE_P(
     Decks, DeckSlide,
     ::testing::Values(SlideCase{"fills", 1, "emf.gz", 0.55},
                       SlideCase{"fills", 2, "emf.gz", 0.51},
                       SlideCase{"fills", 3, "emf.gz", kPicturesBound},
-                      SlideCase{"fills", 3, "wmf.gz", 0.61},
+                      SlideCase{"fills", 3, "wmf.gz", kPicturesBound},
                       SlideCase{"text_lines", 1, "emf.gz", 0.94},
                       SlideCase{"text_lines", 2, "emf.gz", 0.87}));
 

@@ -138,6 +138,42 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"record_size_unaligned", [](auto& b) { PutU32(b, 108 + 4, 14); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The reference device's millimetres are whole numbers (190 for the
+// 190.5 mm of a 7.5-inch slide at 96 dpi); its micrometres, when the header
+// has them, are exact and measure the frame.
+TEST(EnhMetaFile, FrameIsMeasuredInMicrometresWhenTheHeaderHasThem) {
+  std::vector<uint8_t> bytes = Sample().Bits();
+  ASSERT_GE(bytes.size(), 108u);
+  auto put = [&](size_t at, std::initializer_list<uint32_t> v) {
+    for (uint32_t x : v) PutU32(bytes, at, x), at += 4;
+  };
+  put(24, {0, 0, 25400, 19050});  // frame, 0.01 mm
+  put(72, {960, 720, 254, 190});  // device pixels and millimetres
+  put(100, {254000, 190500});     // micrometres
+  EnhMetaFile exact(bytes);
+  EXPECT_EQ(exact.Header().szlMicrometers, (Size{254000, 190500}));
+  EXPECT_DOUBLE_EQ(exact.FrameWidthPixels(), 960);
+  EXPECT_DOUBLE_EQ(exact.FrameHeightPixels(), 720);
+  // Without the extension (a description starting inside it) the
+  // millimetres measure: 19050 / 19000 * 720 pixels.
+  put(60, {1, 100});  // one character at offset 100
+  EnhMetaFile rounded(bytes);
+  EXPECT_EQ(rounded.Header().szlMicrometers, (Size{0, 0}));
+  EXPECT_NEAR(rounded.FrameHeightPixels(), 721.89, 0.01);
+  // Placement follows the exact frame: the picture's bottom edge lands on
+  // the destination's.
+  HBITMAP bmp = CreateCompatibleBitmap(96, 72);
+  auto dc = CreateCompatibleDC();
+  dc->SelectObject(bmp);
+  XForm placed;
+  EnumEnhMetaFile(*dc, exact, {0, 0, 96, 72}, [&](DeviceContext& d, PlaybackContext&, const EmfRecord&) {
+    placed = d.BaseTransform();
+    return false;
+  });
+  EXPECT_NEAR(placed.eM22 * 720, 72, 1e-9);
+  EXPECT_NEAR(placed.eM11 * 960, 96, 1e-9);
+}
+
 TEST(EnhMetaFile, ShortRecordsAreSkippedNotOverread) {
   // A polygon record that claims a million points but holds two.
   EmfWriter w({0, 0, 100, 100});

@@ -111,6 +111,27 @@ TEST(Pens, CosmeticSlantedLinesLightOnePixelPerStep) {
   EXPECT_EQ(e.At(24, 24), kBlack);
 }
 
+// Lines reaching far outside the bitmap are stepped only where they are
+// visible, and their dashes keep counting from the real start.
+TEST(Pens, CosmeticLinesFromFarAwayPoints) {
+  Canvas c(10, 10);
+  c.dc->MoveToEx(-1000000, 3);
+  c.dc->LineTo(1000000, 3);
+  c.dc->MoveToEx(-2000000, -1000000);  // slope 1/2 through (0, 0)
+  c.dc->LineTo(2000000, 1000000);
+  EXPECT_EQ(c.Count(kBlack), 18);  // the lines share (6, 3) and (7, 3)
+  for (int x = 0; x < 10; ++x) {
+    EXPECT_EQ(c.At(x, 3), kBlack) << x;
+    EXPECT_EQ(c.At(x, x / 2), kBlack) << x;
+  }
+  Canvas d(10, 1);
+  d.dc->SelectObject(CreatePen(PS_DASH, 1, kBlack));
+  d.dc->SetBkMode(TRANSPARENT);
+  d.dc->MoveToEx(-12, 0);  // pixels 12 to 17 of the first dash, then a gap
+  d.dc->LineTo(10, 0);
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(d.At(x, 0), x < 6 ? kBlack : kWhite) << x;
+}
+
 TEST(Pens, WidthDashesAndBackgroundOfGaps) {
   struct Case {
     uint32_t style;
