@@ -248,6 +248,14 @@ TEST(EventHandlers, ClassesUsedByHandlersAreCompiled) {
   EXPECT_GT(f.movie.Sprites().Items(sprites)->CharacterId(), 0);
 }
 
+// A DefineButton has no condition actions: its handlers fail like any
+// compile error.
+TEST(EventHandlers, ADefineButtonRefusesHandlers) {
+  TFlashMovie movie(0, 0, 100, 100, 8);
+  EXPECT_FALSE(movie.AddButton(false).CompileActions("on (release) { play(); }"));
+  EXPECT_EQ(Messages(movie), "Condition actions need a DefineButton2");
+}
+
 TEST(EventHandlers, CompileFromStreamAndFile) {
   EventsFixture f;
   TMemoryStream stream(std::vector<uint8_t>{'o', 'n', '(', 'p', 'r', 'e', 's', 's', ')', '{', ';', '}'});
