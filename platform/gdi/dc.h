@@ -229,10 +229,11 @@ class DeviceContext {
                   int32_t xs, int32_t ys, int32_t ws, int32_t hs,
                   uint8_t constantAlpha, bool sourceAlpha);
   // Copies `src` where the 1-bit `mask` has 1 bits (foreground rop) and
-  // leaves the destination elsewhere (background rop).
+  // leaves the destination elsewhere (background rop); `written` as for
+  // StretchDIBits.
   bool MaskBlt(int32_t xd, int32_t yd, int32_t w, int32_t h, const Dib& src,
                int32_t xs, int32_t ys, const Dib* mask, int32_t xm, int32_t ym,
-               uint32_t rop);
+               uint32_t rop, std::span<const uint8_t> written = {});
   struct TriVertex {
     int32_t x, y;
     uint16_t red, green, blue, alpha;

@@ -513,10 +513,10 @@ bool DeviceContext::AlphaBlend(int32_t xd, int32_t yd, int32_t wd, int32_t hd,
 bool DeviceContext::MaskBlt(int32_t xd, int32_t yd, int32_t w, int32_t h,
                             const Dib& src, int32_t xs, int32_t ys,
                             const Dib* mask, int32_t xm, int32_t ym,
-                            uint32_t rop) {
+                            uint32_t rop, std::span<const uint8_t> written) {
   if (!CanDraw()) return false;
   RasterBackend::MaskBlit(*this, {double(xd), double(yd), double(w), double(h)},
-                          src, {xs, ys}, mask, {xm, ym}, rop);
+                          src, {xs, ys}, mask, {xm, ym}, rop, written);
   return true;
 }
 

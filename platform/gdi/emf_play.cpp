@@ -572,7 +572,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         auto mask = ReadDib(rec, offBmiM, cbBmiM, offBitsM, cbBitsM);
         if (!dib) return false;
         return dc.MaskBlt(xd, yd, cxd, cyd, dib->dib, xs, ys, mask ? &mask->dib : nullptr,
-                          xm, ym, rop);
+                          xm, ym, rop, dib->written);
       }
       case EMR_ALPHABLEND:
       case EMR_TRANSPARENTBLT: {

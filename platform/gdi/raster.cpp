@@ -752,7 +752,10 @@ void RasterBackend::AlphaBlend(DeviceContext& dc, RectF dest, const Dib& src,
 }
 
 void RasterBackend::MaskBlit(DeviceContext& dc, RectF dest, const Dib& src,
-                             Point so, const Dib* mask, Point mo, uint32_t rop4) {
+                             Point so, const Dib* mask, Point mo, uint32_t rop4,
+                             std::span<const uint8_t> written) {
+  if (!written.empty() && written.size() != size_t(src.Width()) * size_t(src.Rows()))
+    written = {};
   uint32_t fore = rop4 & 0x00FFFFFF, back = (rop4 >> 8) & 0x00FF0000;
   Tile tile = MakeTile(dc, dc.CurrentBrush());
   if (tile.null) tile = Tile{};
@@ -760,9 +763,9 @@ void RasterBackend::MaskBlit(DeviceContext& dc, RectF dest, const Dib& src,
   double w = std::fabs(dest.w), h = std::fabs(dest.h);
   ForEachDestPixel(dc, dest, [&](int x, int y, double u, double v, uint32_t& d) {
     int64_t sx = int64_t(so.x) + int64_t(u * w), sy = int64_t(so.y) + int64_t(v * h);
-    uint32_t s = (sx >= 0 && sy >= 0 && sx < src.Width() && sy < src.Rows())
-                     ? Rgb(src.GetPixel(int32_t(sx), int32_t(sy)))
-                     : 0;
+    bool inside = sx >= 0 && sy >= 0 && sx < src.Width() && sy < src.Rows();
+    if (inside && !Written(written, src, int(sx), int(sy))) return;
+    uint32_t s = inside ? Rgb(src.GetPixel(int32_t(sx), int32_t(sy))) : 0;
     bool fg = true;
     if (mask) {
       int64_t mx = int64_t(mo.x) + int64_t(u * w), my = int64_t(mo.y) + int64_t(v * h);

@@ -53,7 +53,7 @@ class RasterBackend {
                          Rect srcRect, uint8_t constantAlpha, bool sourceAlpha);
   static void MaskBlit(DeviceContext& dc, RectF dest, const Dib& src,
                        Point srcOrg, const Dib* mask, Point maskOrg,
-                       uint32_t rop4);
+                       uint32_t rop4, std::span<const uint8_t> written = {});
   static void Gradient(DeviceContext& dc,
                        std::span<const DeviceContext::TriVertex> v,
                        std::span<const uint32_t> idx, uint32_t mode);

@@ -198,6 +198,66 @@ TEST(RleRecords, SkippedPixelsLeaveTheDestinationAlone) {
   EXPECT_EQ(c4.Rows(), (std::vector<std::string>(4, "rrbb")));
 }
 
+TEST(RleRecords, MaskBltSourceSkipsToo) {
+  // EMR_MASKBLT without a mask: an RLE8 source of blue, then a skipped pixel.
+  auto bmi = Bmi(2, 1, 8, BI_RLE8, {kRed, kBlue});
+  std::vector<uint8_t> bits = {1, 1, 0, 1};
+  EmfWriter w({0, 0, 100, 100});
+  ByteWriter& b = w.Begin(EMR_MASKBLT);
+  const uint32_t head = 128;
+  b.WriteRect({});
+  for (int32_t v : {0, 0, 2, 1}) b.I32(v);
+  b.U32(SRCCOPY);
+  b.I32(0);
+  b.I32(0);
+  for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) b.F32(f);
+  b.U32(0);
+  b.U32(DIB_RGB_COLORS);
+  b.U32(head);
+  b.U32(uint32_t(bmi.size()));
+  b.U32(uint32_t(head + bmi.size()));
+  b.U32(uint32_t(bits.size()));
+  for (int k = 0; k < 7; ++k) b.U32(0);  // no mask
+  b.Bytes(bmi);
+  b.Bytes(bits);
+  w.End();
+  Canvas c(2, 1, kGreen);
+  ASSERT_TRUE(c.Play(w.Finish()));
+  EXPECT_EQ(c.Rows(), (std::vector<std::string>{"bg"}));
+}
+
+TEST(RleRecords, AlphaAndTransparentBlitsTreatSkippedPixelsAsTransparent) {
+  auto bmi = Bmi(2, 1, 8, BI_RLE8, {kRed, kBlue});
+  std::vector<uint8_t> bits = {1, 1, 0, 1};
+  // Constant alpha 255 without source alpha; transparent colour yellow.
+  for (auto [type, param] : {std::pair{EMR_ALPHABLEND, 0x00FF0000u},
+                             std::pair{EMR_TRANSPARENTBLT, uint32_t(kYellow)}}) {
+    EmfWriter w({0, 0, 100, 100});
+    ByteWriter& b = w.Begin(type);
+    const uint32_t head = 108;
+    b.WriteRect({});
+    for (int32_t v : {0, 0, 2, 1}) b.I32(v);
+    b.U32(param);
+    b.I32(0);
+    b.I32(0);
+    for (float f : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) b.F32(f);
+    b.U32(0);
+    b.U32(DIB_RGB_COLORS);
+    b.U32(head);
+    b.U32(uint32_t(bmi.size()));
+    b.U32(uint32_t(head + bmi.size()));
+    b.U32(uint32_t(bits.size()));
+    b.I32(2);
+    b.I32(1);
+    b.Bytes(bmi);
+    b.Bytes(bits);
+    w.End();
+    Canvas c(2, 1, kGreen);
+    ASSERT_TRUE(c.Play(w.Finish())) << type;
+    EXPECT_EQ(c.Rows(), (std::vector<std::string>{"bg"})) << type;
+  }
+}
+
 TEST(RleRecords, MaskAndPicturePairWithAnRleMask) {
   // LibreOffice's transparent pictures: an RLE8 mask (white where the
   // picture is opaque) with SRCPAINT, then the picture with SRCAND.
