@@ -228,16 +228,43 @@ bool TGenerator::SlashPath(const TLvalueNode& r, std::string& target, std::strin
   return true;
 }
 
-void TGenerator::Modulo4(const std::function<void()>& left, const std::function<void()>& right) {
+bool TGenerator::IsSimpleOperand(const TParseTreeNode* n) const {
+  if (dynamic_cast<const TNumberNode*>(n) || dynamic_cast<const TStrNode*>(n)) return true;
+  auto* r = dynamic_cast<const TLvalueNode*>(n);
+  if (!r || r->IsEval) return false;
+  if (!r->Base) return true;
+  std::string target, variable;
+  return SlashPath(*r, target, variable);
+}
+
+std::function<void()> TGenerator::Twice(std::function<void()> emit, bool simple) {
+  if (simple) return emit;
+  // Evaluated once into a temporary variable, then read as often as needed.
+  std::string name = "__swf4_tmp" + std::to_string(++swf4Temps_);
+  PushString(name);
+  emit();
+  S.SetVariable();
+  return [this, name] {
+    PushString(name);
+    S.GetVariable();
+  };
+}
+
+void TGenerator::Modulo4(const std::function<void()>& left, bool leftSimple, const std::function<void()>& right,
+                         bool rightSimple) {
   // a % b = a - int(a / b) * b
-  left();
-  left();
-  right();
+  const int live = swf4Temps_;
+  auto a = Twice(left, leftSimple);
+  auto b = Twice(right, rightSimple);
+  a();
+  a();
+  b();
   S.Divide();
   S.ToInteger();
-  right();
+  b();
   S.Multiply();
   S.Subtract();
+  swf4Temps_ = live;
 }
 
 void TGenerator::Lvalue(TLvalueNode& r) {
@@ -270,7 +297,7 @@ void TGenerator::Assign(TAssignNode& a) {
           RefPush(target);
           RefGet(target);
         },
-        [&] { Node(a.Value); });
+        true, [&] { Node(a.Value); }, IsSimpleOperand(a.Value));
   } else if (a.Op != TAssignNode::opAssign) {
     RefPush(target);
     RefGet(target);
@@ -303,12 +330,19 @@ void TGenerator::Assign(TAssignNode& a) {
 void TGenerator::BinOp(TBinOpNode& b) {
   if (b.Op == TK_AND || b.Op == TK_OR) {
     auto end = NewMarker();
-    Node(b.Left);
-    // SWF 4 has no PushDuplicate: the left operand is evaluated again.
-    if (C.Swf4Mode())
+    // SWF 4 has no PushDuplicate: the left operand is evaluated again (an
+    // operand with calls or operators through a temporary variable, so that
+    // it runs once and nested operators do not double the code).
+    if (C.Swf4Mode()) {
+      const int live = swf4Temps_;
+      auto left = Twice([&] { Node(b.Left); }, IsSimpleOperand(b.Left));
+      left();
+      left();
+      swf4Temps_ = live;
+    } else {
       Node(b.Left);
-    else
       S.PushDuplicate();
+    }
     if (b.Op == TK_AND) S.Not();
     IfTo(end);
     S.Pop();
@@ -318,7 +352,7 @@ void TGenerator::BinOp(TBinOpNode& b) {
     return;
   }
   if (b.Op == '%' && C.Swf4Mode()) {
-    Modulo4([&] { Node(b.Left); }, [&] { Node(b.Right); });
+    Modulo4([&] { Node(b.Left); }, IsSimpleOperand(b.Left), [&] { Node(b.Right); }, IsSimpleOperand(b.Right));
     return Discard(b);
   }
   Node(b.Left);

@@ -139,9 +139,15 @@ class TGenerator {
   enum : int { fkPlain = 0, fkMethod = 1, fkConstructor = 2 };
   void Function(TFuncDefNode& f, int kind = fkPlain);
   void LoopBody(TParseTreeNode* body, const TMarker& cont);
-  // SWF 4: "%" from Divide, ToInteger, Multiply and Subtract, each operand
-  // emitted twice by `left` and `right`.
-  void Modulo4(const std::function<void()>& left, const std::function<void()>& right);
+  // SWF 4 has neither PushDuplicate nor registers. A simple operand (a
+  // name, a literal, a slash path) is evaluated again where its value is
+  // needed twice; Twice evaluates any other once into a temporary variable
+  // and returns what reads it back (or `emit` itself for a simple one).
+  bool IsSimpleOperand(const TParseTreeNode* n) const;
+  std::function<void()> Twice(std::function<void()> emit, bool simple);
+  // SWF 4: "%" from Divide, ToInteger, Multiply and Subtract.
+  void Modulo4(const std::function<void()>& left, bool leftSimple, const std::function<void()>& right,
+               bool rightSimple);
   // SWF 4: a member reference of plain names as a slash path: the target
   // ("a/b", "/" for _root) and the variable or property after the colon.
   bool SlashPath(const TLvalueNode& r, std::string& target, std::string& variable) const;
@@ -184,6 +190,7 @@ class TGenerator {
   // DefineFunction), innermost last.
   std::vector<TSWFActionDefineFunction2*> functions_;
   TClassDefNode* class_ = nullptr;  // the class being compiled
+  int swf4Temps_ = 0;               // SWF 4 temporary variables in use
 };
 
 }  // namespace sw::codegen
