@@ -229,12 +229,42 @@ void TGenerator::Class(TClassImplNode& node) {
     Node(decl->Value);
     S.SetMember();
   }
+  // Getters and setters become properties of the object in the register
+  // (addProperty), static ones of the class object.
+  auto addProperties = [&](const std::vector<TFuncDefNode*>& functions) {
+    std::vector<int> properties;  // names with a getter or setter, in order
+    for (TFuncDefNode* f : functions)
+      if ((f->Flags & (TParseTreeNode::nfGetter | TParseTreeNode::nfSetter)) &&
+          std::find(properties.begin(), properties.end(), f->Name) == properties.end())
+        properties.push_back(f->Name);
+    auto accessor = [&](int name, uint16_t flag, const char* prefix) {
+      for (TFuncDefNode* f : functions)
+        if (f->Name == name && (f->Flags & flag)) {
+          PushRegister(kClassRegister);
+          PushNameText(prefix + Text(name));
+          S.GetMember();
+          return;
+        }
+      PushNull();
+    };
+    for (int name : properties) {
+      accessor(name, TParseTreeNode::nfSetter, "__set__");
+      accessor(name, TParseTreeNode::nfGetter, "__get__");
+      PushName(name);
+      PushInt(3);
+      PushRegister(kClassRegister);
+      PushNameText("addProperty");
+      S.CallMethod();
+      S.Pop();
+    }
+  };
   for (TFuncDefNode* f : staticMethods) {
     PushRegister(kClassRegister);
     PushNameText(memberName(*f));
     Function(*f, fkMethod);
     S.SetMember();
   }
+  addProperties(staticMethods);
 
   // The other methods go on the prototype.
   PushRegister(kClassRegister);
@@ -242,36 +272,13 @@ void TGenerator::Class(TClassImplNode& node) {
   S.GetMember();
   S.StoreRegister(kClassRegister);
   S.Pop();
-  std::vector<int> properties;  // names with a getter or setter, in order
   for (TFuncDefNode* f : methods) {
     PushRegister(kClassRegister);
     PushNameText(memberName(*f));
     Function(*f, fkMethod);
     S.SetMember();
-    if ((f->Flags & (TParseTreeNode::nfGetter | TParseTreeNode::nfSetter)) &&
-        std::find(properties.begin(), properties.end(), f->Name) == properties.end())
-      properties.push_back(f->Name);
   }
-  auto accessor = [&](int name, uint16_t flag, const char* prefix) {
-    for (TFuncDefNode* f : methods)
-      if (f->Name == name && (f->Flags & flag)) {
-        PushRegister(kClassRegister);
-        PushNameText(prefix + Text(name));
-        S.GetMember();
-        return;
-      }
-    PushNull();
-  };
-  for (int name : properties) {
-    accessor(name, TParseTreeNode::nfSetter, "__set__");
-    accessor(name, TParseTreeNode::nfGetter, "__get__");
-    PushName(name);
-    PushInt(3);
-    PushRegister(kClassRegister);
-    PushNameText("addProperty");
-    S.CallMethod();
-    S.Pop();
-  }
+  addProperties(methods);
   Forward(end);
 }
 

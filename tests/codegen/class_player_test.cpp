@@ -37,8 +37,8 @@ const ProgramCase kPrograms[] = {
      {"32", "100", "373", "373"}},
     {"StaticMembers",
      "trace(Counter.next()); trace(Counter.twice()); trace(Counter.PREFIX); Counter.PREFIX = \"m\";\n"
-     "trace(Counter.next());",
-     {"n1", "n2n3", "n", "m4"}},
+     "trace(Counter.next()); trace(Counter.total); Counter.total = 10; trace(Counter.next());",
+     {"n1", "n2n3", "n", "m4", "4", "m11"}},
     {"InterfacesWithInstanceof",
      "var s = new Square(3); trace(s.area()); trace(s instanceof Square); trace(s instanceof INamed);\n"
      "trace(s instanceof IShape); trace(new Point(1, 1) instanceof IShape);",

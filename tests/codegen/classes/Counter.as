@@ -5,6 +5,12 @@ class Counter {
     last++;
     return PREFIX + last;
   }
+  static function get total():Number {
+    return last;
+  }
+  static function set total(value:Number):Void {
+    last = value;
+  }
   static function twice():String {
     return next() + next();
   }
