@@ -28,7 +28,9 @@ void TFlashSprite::SetCharacterId(uint16_t id) {
 uint8_t TFlashSprite::MinVersion() const {
   uint8_t v = 3;
   for (const auto& o : tag_->Objects) v = std::max(v, o->MinVersion());
-  if (initActions_) v = std::max(v, initActions_->MinVersion());
+  // The init actions need what their records need (class code uses
+  // DefineFunction2 and the version 7 class actions), not only the tag.
+  if (initActions_) v = std::max({v, initActions_->MinVersion(), initActions_->Actions().MinVersion()});
   return v;
 }
 

@@ -264,6 +264,11 @@ TEST(ClassCompilation, DependenciesFirstAndEachClassOncePerContext) {
     EXPECT_EQ(m.Sprite(i).FrameCount(), 0);
     EXPECT_TRUE(m.Sprite(i).HasInitActions());
   }
+  // Class code needs version 7 (DefineFunction2, Extends); the movie rises to it.
+  EXPECT_EQ(m.Sprite(2).MinVersion(), 7);
+  m.movie.SetVersion(6);
+  m.movie.MakeStream();
+  EXPECT_GE(m.movie.Version(), 7);
 }
 
 TEST(ClassCompilation, ClassFilesOfTheMovieVersionAndWithByteOrderMark) {
