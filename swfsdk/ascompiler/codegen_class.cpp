@@ -355,7 +355,7 @@ void CompileClass(TCompileContext& context, TClassInfo& info, std::vector<TClass
   // Members of superclasses compiled by earlier scripts are looked up in
   // their scopes, which their files give again.
   int guard = 0;
-  for (TClassInfo* super = info.Node ? info.Scope->SuperClass : nullptr; super && guard < 256;
+  for (TClassInfo* super = info.Scope ? info.Scope->SuperClass : nullptr; super && guard < 256;
        super = super->Scope ? super->Scope->SuperClass : nullptr, ++guard)
     if (!super->Scope) context.LoadClass(*super);
   open.pop_back();
