@@ -89,7 +89,9 @@ TEST(PlacementInPlayer, SpriteButtonClipEventAndRemoval) {
   EXPECT_GE(std::count(t.begin(), t.end(), "enter"), 5) << rep.Summary();
   EXPECT_EQ(std::count(t.begin(), t.end(), "pressed"), 1) << rep.Summary();
   for (const auto& trace : rep.traceLog) {
-    if (trace.text == "pressed") EXPECT_GE(trace.time, 1100);
+    if (trace.text == "pressed") {
+      EXPECT_GE(trace.time, 1100);
+    }
   }
 
   EXPECT_LE(rep.ProbeAt(200, 30, 30).Distance(PlayerRgba{0, 0, 255, 255}), 8) << rep.ProbeAt(200, 30, 30);
