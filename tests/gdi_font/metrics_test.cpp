@@ -154,8 +154,13 @@ TEST(OutlineTextMetricTest, LiberationSansAtThe1024UnitSize) {
   // OS/2 cap height 1409 and x height 1082.
   EXPECT_EQ(otm->otmsCapEmHeight, 705u);
   EXPECT_EQ(otm->otmsXHeight, 541u);
-  // head bounding box -416 -621 2151 1864 (top is the highest y).
-  EXPECT_EQ(otm->otmrcFontBox, (FontRect{-208, 932, 1076, -310}));
+  // head bounding box (top is the highest y): -416 -621 2151 1864 in
+  // Liberation 1.x (fonts-liberation), -1114 -621 2666 2007 in 2.x
+  // (fonts-liberation2, which LibreOffice pulls in); fontconfig picks the
+  // newer one when both are installed.
+  const FontRect box = otm->otmrcFontBox;
+  EXPECT_TRUE(box == (FontRect{-208, 932, 1076, -310}) || box == (FontRect{-557, 1004, 1333, -310}))
+      << box.left << " " << box.top << " " << box.right << " " << box.bottom;
   // post underline -67 thick 150 (below the baseline), OS/2 strike-out
   // 102 at 530 (above it).
   EXPECT_EQ(otm->otmsUnderscorePosition, -33);
