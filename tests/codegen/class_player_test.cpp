@@ -56,6 +56,7 @@ const ProgramCase kPrograms[] = {
      "var i = new Inline(); trace(i.value()); trace(i instanceof Inline);",
      {"14", "true"}},
     {"ClassOfTheMovieVersionFolder", "trace(Chooser.which());", {"fp8"}},
+    {"IncludedSource", "#include \"greet.as\"\ntrace(greet(\"Ann\")); trace(included);", {"hi Ann", "yes"}},
     {"ClassFileWithByteOrderMark", "trace(Marked.hello());", {"marked"}},
     {"SecondCompilationReusesTheClass",
      "var q = new Point(1, 0); trace(q.length()); var m = new Dog(\"Max\"); trace(m.speak());",
@@ -68,6 +69,7 @@ TEST(ClassesInPlayer, ProgramsTraceExactly) {
   movie.SetCompressed(true);
   TCompileContext context(8, &movie);
   context.AddClassPath(SW_SOURCE_DIR "/tests/codegen/classes");
+  context.AddIncludePath(SW_SOURCE_DIR "/tests/codegen/include");
   auto frame = [&](const std::string& source) {
     auto script = std::make_unique<TFlashActionScript>(&movie);
     script->SetCompileContext(&context);
