@@ -22,7 +22,10 @@ void Place(TFlashMovie& movie, uint16_t id, uint16_t depth, int ratio = -1) {
   std::vector<uint8_t> body{static_cast<uint8_t>(ratio >= 0 ? 0x16 : 0x06), static_cast<uint8_t>(depth),
                             static_cast<uint8_t>(depth >> 8), static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
                             0x00};
-  if (ratio >= 0) body.insert(body.end(), {static_cast<uint8_t>(ratio), static_cast<uint8_t>(ratio >> 8)});
+  if (ratio >= 0) {
+    body.push_back(static_cast<uint8_t>(ratio));
+    body.push_back(static_cast<uint8_t>(ratio >> 8));
+  }
   tag->SetDataBytes(body);
   movie.AddObject(std::move(tag));
 }
