@@ -82,4 +82,24 @@ TEST_F(CompileCommandTest, CompilesIntoAMovieOrReportsTheMessages) {
 
 #endif
 
+// --button and --clip compile handler scripts onto a button or a placed
+// sprite; --disasm lists each handler's records under its events.
+TEST_F(CompileCommandTest, ButtonAndClipModesCompileHandlers) {
+  swtest::TempDir dir;
+  auto clip = dir.Write("clip.as", "onClipEvent (enterFrame) { n++; }\n");
+  auto movie = dir.path() / "out.swf";
+  RunResult b = RunTool("compile " + swtest::Fixture("scripts/button.as") + " --button --disasm -o " + movie.string());
+  EXPECT_EQ(b.status, 0) << b.out;
+  EXPECT_NE(b.out.find("on OverDownToOverUp,OutDownToIdle\n"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("on key 2\n"), std::string::npos) << b.out;
+  EXPECT_GT(std::filesystem::file_size(movie), 20u);
+  RunResult c = RunTool("compile " + clip.string() + " --clip --disasm -o " + movie.string());
+  EXPECT_EQ(c.status, 0) << c.out;
+  EXPECT_NE(c.out.find("onClipEvent EnterFrame\n"), std::string::npos) << c.out;
+  // A clip handler on a button is refused with the compiler's message.
+  RunResult wrong = RunTool("compile " + clip.string() + " --button -o " + movie.string());
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.out, "Invalid event handler type in line 1");
+}
+
 }  // namespace
