@@ -224,14 +224,28 @@ void Paint(DeviceContext& dc, int rop2, const std::function<void(cairo_t*)>& dra
     cairo_destroy(cr);
     return;
   }
-  int w = bmp->Width(), h = bmp->Rows();
+  // The layer covers only the part of the bitmap inside the clip (pixels
+  // outside it cannot change), so clipped shapes cost their clip's area.
+  Rect box{0, 0, bmp->Width(), bmp->Rows()};
+  if (auto clip = dc.ClipRegion()) {
+    Rect c{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (auto& r : clip->Rects()) {
+      c.left = std::min(c.left, r.left);
+      c.top = std::min(c.top, r.top);
+      c.right = std::max(c.right, r.right);
+      c.bottom = std::max(c.bottom, r.bottom);
+    }
+    box = {std::max(box.left, c.left), std::max(box.top, c.top),
+           std::min(box.right, c.right), std::min(box.bottom, c.bottom)};
+    if (box.right <= box.left || box.bottom <= box.top) return;
+  }
+  const int w = box.right - box.left, h = box.bottom - box.top;
   cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_set_device_offset(layer, -box.left, -box.top);
   cairo_t* cr = cairo_create(layer);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   ApplyClip(cr, dc);
   draw(cr);
-  double x0, y0, x1, y1;
-  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
   cairo_destroy(cr);
   cairo_surface_flush(layer);
   cairo_surface_flush(surface);
@@ -241,7 +255,7 @@ void Paint(DeviceContext& dc, int rop2, const std::function<void(cairo_t*)>& dra
   int ds = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < h; ++y) {
     auto* lrow = reinterpret_cast<const uint32_t*>(ld + size_t(ls) * y);
-    auto* drow = reinterpret_cast<uint32_t*>(dd + size_t(ds) * y);
+    auto* drow = reinterpret_cast<uint32_t*>(dd + size_t(ds) * (y + box.top)) + box.left;
     for (int x = 0; x < w; ++x) {
       if ((lrow[x] >> 24) < 128) continue;
       drow[x] = 0xFF000000 | Rop2(rop2, lrow[x], drow[x]);

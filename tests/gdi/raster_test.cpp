@@ -173,6 +173,25 @@ TEST(Pens, XorTwiceRestoresTheBitmap) {
   EXPECT_EQ(c.Count(RGB(10, 200, 30)), 400);
 }
 
+// Raster operations other than copying draw through a scratch layer that
+// covers only the clip's box: placement inside it must be exact.
+TEST(Pens, XorInsideAnOffsetClip) {
+  Canvas c(20, 20, RGB(10, 200, 30));
+  c.dc->SelectObject(CreateSolidBrush(RGB(255, 255, 0)));
+  c.dc->SelectObject(GetStockObject(NULL_PEN));
+  c.dc->SetROP2(R2_XORPEN);
+  c.dc->IntersectClipRect(5, 7, 12, 15);
+  c.dc->Rectangle(0, 0, 10, 11);  // without a pen: fills (0, 0)-(8, 9)
+  const ColorRef xored = RGB(10 ^ 255, 200 ^ 255, 30), plain = RGB(10, 200, 30);
+  EXPECT_EQ(c.Count(xored), 4 * 3);  // x 5..8, y 7..9
+  EXPECT_EQ(c.At(5, 7), xored);
+  EXPECT_EQ(c.At(8, 9), xored);
+  EXPECT_EQ(c.At(4, 7), plain);
+  EXPECT_EQ(c.At(5, 6), plain);
+  EXPECT_EQ(c.At(9, 9), plain);
+  EXPECT_EQ(c.At(8, 10), plain);
+}
+
 TEST(Brushes, SolidHatchedAndPattern) {
   Canvas c(16, 16);
   c.dc->SelectObject(GetStockObject(NULL_PEN));
