@@ -168,7 +168,7 @@ TEST(Pens, XorTwiceRestoresTheBitmap) {
   c.dc->SelectObject(CreateSolidBrush(RGB(255, 255, 0)));
   c.dc->SetROP2(R2_XORPEN);
   c.dc->Ellipse(2, 2, 18, 18);
-  EXPECT_EQ(c.At(10, 10), RGB(10 ^ 255, 200 ^ 255, 30));
+  EXPECT_EQ(c.At(10, 10), RGB(0x0A ^ 0xFF, 200 ^ 0xFF, 30));
   c.dc->Ellipse(2, 2, 18, 18);
   EXPECT_EQ(c.Count(RGB(10, 200, 30)), 400);
 }
@@ -182,7 +182,7 @@ TEST(Pens, XorInsideAnOffsetClip) {
   c.dc->SetROP2(R2_XORPEN);
   c.dc->IntersectClipRect(5, 7, 12, 15);
   c.dc->Rectangle(0, 0, 10, 11);  // without a pen: fills (0, 0)-(8, 9)
-  const ColorRef xored = RGB(10 ^ 255, 200 ^ 255, 30), plain = RGB(10, 200, 30);
+  const ColorRef xored = RGB(0x0A ^ 0xFF, 200 ^ 0xFF, 30), plain = RGB(10, 200, 30);
   EXPECT_EQ(c.Count(xored), 4 * 3);  // x 5..8, y 7..9
   EXPECT_EQ(c.At(5, 7), xored);
   EXPECT_EQ(c.At(8, 9), xored);
