@@ -2,6 +2,7 @@
 // wide, and metafile records per second (parsing and state only, and with
 // the raster backend).
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -59,6 +60,35 @@ void BM_PlayStateOnly(benchmark::State& state) {
       double(emf.Records().size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PlayStateOnly)->Unit(benchmark::kMillisecond);
+
+// Our own decks' slides (tests/gdi/fixtures/decks): LibreOffice's
+// gradients, clipped by XOR / mask / XOR sequences of thousands of
+// polygons, and hatches of one-pixel lines.
+void BM_RenderDeckSlide(benchmark::State& state) {
+  const int slide = int(state.range(0));
+  std::string path = std::string(SW_FIXTURES_DIR) + "/decks/fills/slide-00" +
+                     std::to_string(slide) + ".emf.gz";
+  std::vector<uint8_t> bytes;
+  if (gzFile f = gzopen(path.c_str(), "rb")) {
+    uint8_t buf[65536];
+    int n;
+    while ((n = gzread(f, buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    gzclose(f);
+  }
+  if (bytes.empty()) {
+    state.SkipWithError("deck fixture not present");
+    return;
+  }
+  EnhMetaFile emf = LoadMetaFile(std::move(bytes));
+  for (auto _ : state) {
+    HBITMAP bmp = RenderEnhMetaFile(emf, 960);
+    benchmark::DoNotOptimize(bmp->PeekDib().Bits());
+  }
+  state.SetLabel(slide == 1 ? "gradients" : "hatches");
+  state.counters["records/s"] = benchmark::Counter(
+      double(emf.Records().size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RenderDeckSlide)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ParseEmf(benchmark::State& state) {
   std::string path = Slide("02_shapes", 4);

@@ -347,6 +347,8 @@ ColorRef DeviceContext::SetPixel(int32_t x, int32_t y, ColorRef c) {
   LPtoDP({&d, 1});
   if (auto clip = ClipRegion(); clip && !clip->Contains(d.x, d.y))
     return CLR_INVALID;
+  if (bitmap_->BitCount() == 24)
+    return RasterBackend::SetPixel24(*this, d, c & 0xFFFFFF) ? c & 0xFFFFFF : CLR_INVALID;
   return bitmap_->GetDib().SetPixel(d.x, d.y, c);
 }
 

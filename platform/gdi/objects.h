@@ -130,6 +130,7 @@ class Bitmap : public GdiObject {
   const Dib& PeekDib() const;
   int32_t Width() const { return dib_.Width(); }
   int32_t Rows() const { return dib_.Rows(); }
+  int BitCount() const { return dib_.BitCount(); }
 
   // The drawing surface (RGB24, top row first), loaded from the Dib when
   // the caller may have changed it; marks the Dib as out of date.

@@ -402,6 +402,18 @@ void CosmeticStroke(DeviceContext& dc, const PathData& shape, ColorRef color,
 
 }  // namespace
 
+bool RasterBackend::SetPixel24(DeviceContext& dc, Point p, ColorRef color) {
+  auto& bmp = dc.SelectedBitmap();
+  if (p.x < 0 || p.y < 0 || p.x >= bmp->Width() || p.y >= bmp->Rows()) return false;
+  cairo_surface_t* surface = bmp->Surface();
+  cairo_surface_flush(surface);
+  uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  reinterpret_cast<uint32_t*>(data + size_t(stride) * p.y)[p.x] = 0xFF000000 | Rgb(color);
+  cairo_surface_mark_dirty_rectangle(surface, p.x, p.y, 1, 1);
+  return true;
+}
+
 void RasterBackend::Fill(DeviceContext& dc, const PathData& shape) {
   Tile tile = MakeTile(dc, dc.CurrentBrush());
   if (tile.null) return;

@@ -25,6 +25,10 @@ uint32_t Rop3(uint32_t rop, uint32_t pat, uint32_t src, uint32_t dst);
 class RasterBackend {
  public:
   static void Fill(DeviceContext& dc, const PathData& shape);
+  // SetPixel on a 24-bit bitmap, straight into the drawing surface (so a
+  // metafile that alternates lines and single pixels does not convert the
+  // whole bitmap back and forth). Device pixel; false outside the bitmap.
+  static bool SetPixel24(DeviceContext& dc, Point p, ColorRef color);
   static void Stroke(DeviceContext& dc, const PathData& shape);
   static void FillRegion(DeviceContext& dc, const Region& rgn,
                          const Brush& brush, int rop2);

@@ -192,6 +192,41 @@ TEST(Pens, XorInsideAnOffsetClip) {
   EXPECT_EQ(c.At(8, 10), plain);
 }
 
+// Single pixels between lines, as LibreOffice ends its hatch lines: both
+// kinds of drawing end up in the bitmap, whatever its depth.
+TEST(Pixels, SetPixelBetweenLinesAtEveryDepth) {
+  for (int bits : {24, 8, 32}) {
+    BitmapInfo info;
+    info.header.biWidth = 8;
+    info.header.biHeight = -4;
+    info.header.biBitCount = uint16_t(bits);
+    if (bits == 8) {
+      info.colors.resize(256);
+      info.colors[1] = {0, 0, 255, 0};    // red
+      info.colors[2] = {255, 255, 255, 0};
+    }
+    HBITMAP bmp = bits == 24 ? CreateCompatibleBitmap(8, 4) : CreateDIBSection(info);
+    auto dc = CreateCompatibleDC();
+    dc->SelectObject(bmp);
+    dc->FillRect({0, 0, 8, 4}, CreateSolidBrush(kWhite));
+    dc->MoveToEx(0, 0);
+    dc->LineTo(4, 0);
+    EXPECT_EQ(dc->SetPixel(4, 0, kRed), kRed) << bits;
+    dc->MoveToEx(0, 2);
+    dc->LineTo(4, 2);
+    EXPECT_EQ(dc->SetPixel(4, 2, RGB(250, 0, 0)), bits == 8 ? kRed : RGB(250, 0, 0)) << bits;
+    EXPECT_EQ(dc->SetPixel(8, 0, kRed), CLR_INVALID) << bits;
+    dc->IntersectClipRect(0, 0, 2, 4);
+    EXPECT_EQ(dc->SetPixel(6, 3, kRed), CLR_INVALID) << bits;
+    const Dib& d = bmp->PeekDib();
+    EXPECT_EQ(d.GetPixel(3, 0), kBlack) << bits;
+    EXPECT_EQ(d.GetPixel(4, 0), kRed) << bits;
+    EXPECT_EQ(d.GetPixel(3, 2), kBlack) << bits;
+    EXPECT_EQ(d.GetPixel(4, 2), bits == 8 ? kRed : RGB(250, 0, 0)) << bits;
+    EXPECT_EQ(d.GetPixel(6, 3), kWhite) << bits;
+  }
+}
+
 TEST(Brushes, SolidHatchedAndPattern) {
   Canvas c(16, 16);
   c.dc->SelectObject(GetStockObject(NULL_PEN));
