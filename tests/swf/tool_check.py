@@ -16,13 +16,17 @@ def run(*args):
 
 
 demo, plain, again = work / "demo.swf", work / "plain.swf", work / "again.swf"
-run("demo", "-o", str(demo))
+deck = sorted((Path(__file__).resolve().parents[2] / "examples" / "deck").glob("slide-*.emf"))
+assert deck, "the example deck is missing"
+run("demo", "-o", str(demo), *map(str, deck))
 doc = json.loads(run("dump", "--json", str(demo)))
 assert doc["header"]["signature"] == "CWS", doc["header"]
 assert doc["header"]["version"] == 8
 codes = [t["code"] for t in doc["tags"]]
 assert codes[:3] == [69, 77, 9], codes
-assert codes[-1] == 0 and codes.count(1) == doc["header"]["frameCount"], codes
+assert codes[-1] == 0 and codes.count(1) == doc["header"]["frameCount"] == len(deck), codes
+# Every slide is a JPEG image, and the navigation button carries its handlers.
+assert codes.count(21) == len(deck) and codes.count(34) == 1 and codes.count(12) == len(deck), codes
 for tag in doc["tags"]:
     assert {"code", "name", "length"} <= tag.keys(), tag
 
