@@ -287,13 +287,15 @@ TEST(PlayerHost, OpenedPagesAreNotedAndThePlayerStays) {
 }
 
 // A script that never returns freezes the page under the fake clock; the
-// watchdog ends the run and what came before is still reported.
+// watchdog ends the run and what came before is still reported. The
+// watchdog must fire well before Ruffle's own 15-second script limit, which
+// would otherwise abort the script and let the movie time run out first.
 TEST(PlayerHost, FrozenMovieIsCutOffByTheWatchdog) {
   const Bytes movie = Movie(Cat({DoAction(Trace("before")), ShowFrame(), DoAction(JumpToSelf()), ShowFrame()}),
                             2, false);
   PlayerRequest req;
   req.time = 2000;
-  req.timeout = 20000;
+  req.timeout = 9000;
   const PlayerReport rep = Play("frozen", movie, req);
   EXPECT_TRUE(rep.timedOut) << rep.Summary();
   EXPECT_EQ(rep.stoppedBy, "timeout");
