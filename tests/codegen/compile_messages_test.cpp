@@ -2,6 +2,7 @@
 // compile messages exactly as raised, through the frame script, the button
 // and the placement, and the movie is still made and written.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,7 +33,11 @@ std::string IncludeFolder() {
   static const std::string folder = [] {
     std::string dir = std::string(SW_BINARY_DIR) + "/test-data/compile_messages/";
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "broken.as") << "a = 1;\nb = 2;\nc = ;\n";
+    // ctest runs the cases as parallel processes: each writes its own copy
+    // and renames it into place, so no process reads a half-written file.
+    const std::string temp = dir + "broken.as." + std::to_string(getpid());
+    std::ofstream(temp) << "a = 1;\nb = 2;\nc = ;\n";
+    std::filesystem::rename(temp, dir + "broken.as");
     return dir;
   }();
   return folder;
