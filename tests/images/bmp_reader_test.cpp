@@ -2,6 +2,7 @@
 // writer), top-down and OS/2 files, RLE8/RLE4 decoding, colour counting and
 // palette compaction, writing, and damaged files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,9 @@ std::filesystem::path TempDir() {
 }
 
 std::string WritePpm(bool twoColours) {
-  auto path = TempDir() / (twoColours ? "pic2.ppm" : "pic.ppm");
+  // One file per process: ctest runs the cases as parallel processes, and
+  // one must not read a source that another is rewriting.
+  auto path = TempDir() / ((twoColours ? "pic2." : "pic.") + std::to_string(getpid()) + ".ppm");
   std::ofstream f(path, std::ios::binary);
   f << "P6\n5 3\n255\n";
   for (int r = 0; r < 3; ++r)
@@ -70,6 +73,7 @@ TEST_P(BmpFromImageMagick, PixelsMatchTheSource) {
   std::string out = (TempDir() / (std::string(c.name) + ".bmp")).string();
   std::string cmd = "convert " + src + " " + c.options + " " + c.prefix + out;
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::filesystem::remove(src);
   TBMPReader r;
   r.LoadFromFile(out);
   EXPECT_EQ(r.BitCount(), c.bits);
