@@ -619,6 +619,9 @@ async function main() {
   clearTimeout(watchdog);
   collect(res.streamed, report);
   await release(res);
+  // A run cut off by the watchdog may still be finishing in the background
+  // (the frozen call returns while the browser closes); its outcome stands.
+  if (report.timedOut) report.stoppedBy = 'timeout';
   process.stdout.write(JSON.stringify(report, null, 1) + '\n', () => process.exit(status));
 }
 

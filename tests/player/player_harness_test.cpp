@@ -287,9 +287,8 @@ TEST(PlayerHost, OpenedPagesAreNotedAndThePlayerStays) {
 }
 
 // A script that never returns freezes the page under the fake clock; the
-// watchdog ends the run and what came before is still reported. The
-// watchdog must fire well before Ruffle's own 15-second script limit, which
-// would otherwise abort the script and let the movie time run out first.
+// watchdog ends the run and what came before is still reported. It fires
+// before Ruffle's own 15-second script limit would abort the script.
 TEST(PlayerHost, FrozenMovieIsCutOffByTheWatchdog) {
   const Bytes movie = Movie(Cat({DoAction(Trace("before")), ShowFrame(), DoAction(JumpToSelf()), ShowFrame()}),
                             2, false);
