@@ -759,6 +759,18 @@ void TGenerator::LoopBody(TParseTreeNode* body, const TMarker& cont) {
   JumpTo(cont);
 }
 
+TMarker TGenerator::NewBreak() {
+  auto m = NewMarker();
+  breakables_.back().Breaks.push_back(m);
+  return m;
+}
+
+void TGenerator::EndBreakable() {
+  TBreakable done = std::move(breakables_.back());
+  breakables_.pop_back();
+  for (auto& m : done.Breaks) Forward(m);
+}
+
 void TGenerator::Loop(TLoopStmtNode& s) {
   breakables_.push_back({true, nullptr, {}});
   if (s.Flags & TParseTreeNode::nfDoWhile) {
@@ -768,9 +780,7 @@ void TGenerator::Loop(TLoopStmtNode& s) {
     breakables_.back().Continue = top;
     Node(s.Condition);
     S.Not();
-    auto exit = NewMarker();
-    breakables_.back().Breaks.push_back(exit);
-    IfTo(exit);
+    IfTo(NewBreak());
     Forward(body);
     LoopBody(s.Body, top);
   } else {
@@ -778,14 +788,10 @@ void TGenerator::Loop(TLoopStmtNode& s) {
     breakables_.back().Continue = top;
     Node(s.Condition);
     S.Not();
-    auto exit = NewMarker();
-    breakables_.back().Breaks.push_back(exit);
-    IfTo(exit);
+    IfTo(NewBreak());
     LoopBody(s.Body, top);
   }
-  TBreakable done = std::move(breakables_.back());
-  breakables_.pop_back();
-  for (auto& m : done.Breaks) Forward(m);
+  EndBreakable();
 }
 
 void TGenerator::For(TForStmtNode& s) {
@@ -800,14 +806,10 @@ void TGenerator::For(TForStmtNode& s) {
   if (s.Condition) {
     Node(s.Condition);
     S.Not();
-    auto exit = NewMarker();
-    breakables_.back().Breaks.push_back(exit);
-    IfTo(exit);
+    IfTo(NewBreak());
   }
   LoopBody(s.Body, top);
-  TBreakable done = std::move(breakables_.back());
-  breakables_.pop_back();
-  for (auto& m : done.Breaks) Forward(m);
+  EndBreakable();
 }
 
 void TGenerator::ForIn(TForInStmtNode& s) {
@@ -824,9 +826,7 @@ void TGenerator::ForIn(TForInStmtNode& s) {
   S.PushDuplicate();
   PushNull();
   OpEquals();
-  auto exit = NewMarker();
-  breakables_.back().Breaks.push_back(exit);
-  IfTo(exit);
+  IfTo(NewBreak());
   if (reg) {
     S.StoreRegister(static_cast<uint8_t>(reg));
     S.Pop();
@@ -836,9 +836,7 @@ void TGenerator::ForIn(TForInStmtNode& s) {
     S.SetVariable();
   }
   LoopBody(s.Body, top);
-  TBreakable done = std::move(breakables_.back());
-  breakables_.pop_back();
-  for (auto& m : done.Breaks) Forward(m);
+  EndBreakable();
   // Drops what is left of the enumeration, up to its closing null.
   auto drain = Backward();
   PushNull();
@@ -868,9 +866,7 @@ void TGenerator::Switch(TSwitchStmtNode& s) {
     labels.push_back(Backward());
     if (c->Stmts) Node(c->Stmts);
   }
-  auto end = NewMarker();
-  breakables_.back().Breaks.push_back(end);
-  JumpTo(end);
+  JumpTo(NewBreak());
   Forward(dispatch);
   Node(s.Selector);
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -883,17 +879,13 @@ void TGenerator::Switch(TSwitchStmtNode& s) {
       JumpTo(labels[i]);
     }
   }
-  TBreakable done = std::move(breakables_.back());
-  breakables_.pop_back();
-  for (auto& m : done.Breaks) Forward(m);
+  EndBreakable();
   S.Pop();
 }
 
 void TGenerator::Break() {
   if (breakables_.empty()) return;
-  auto m = NewMarker();
-  breakables_.back().Breaks.push_back(m);
-  JumpTo(m);
+  JumpTo(NewBreak());
 }
 
 void TGenerator::Continue() {

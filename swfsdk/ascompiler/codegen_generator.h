@@ -139,6 +139,10 @@ class TGenerator {
   enum : int { fkPlain = 0, fkMethod = 1, fkConstructor = 2 };
   void Function(TFuncDefNode& f, int kind = fkPlain);
   void LoopBody(TParseTreeNode* body, const TMarker& cont);
+  // A new label the innermost loop or switch jumps to when it is left.
+  TMarker NewBreak();
+  // Leaves the innermost loop or switch: its break labels land here.
+  void EndBreakable();
   // SWF 4 has neither PushDuplicate nor registers. A simple operand (a
   // name, a literal, a slash path) is evaluated again where its value is
   // needed twice; Twice evaluates any other once into a temporary variable
