@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bmp_builder.h"
 #include "movie/flash_movie.h"
 #include "movie/image.h"
 #include "movie/jpeg_codec.h"
@@ -18,25 +19,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// An uncompressed BMP around the given palette and pixel bytes.
 Bytes MakeBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<uint32_t>& palette, const Bytes& pixels) {
-  Bytes b;
-  auto p16 = [&](uint32_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
-  auto p32 = [&](uint32_t v) { p16(v & 0xFFFF); p16(v >> 16); };
-  uint32_t offset = 54 + static_cast<uint32_t>(palette.size()) * 4;
-  b.push_back('B');
-  b.push_back('M');
-  p32(offset + static_cast<uint32_t>(pixels.size()));
-  p32(0);
-  p32(offset);
-  p32(40);
-  p32(static_cast<uint32_t>(width));
-  p32(static_cast<uint32_t>(height));
-  p16(1);
-  p16(bits);
-  for (uint32_t v : {0u, static_cast<uint32_t>(pixels.size()), 0u, 0u, static_cast<uint32_t>(palette.size()), 0u}) p32(v);
-  for (uint32_t c : palette) p32(c);
-  b.insert(b.end(), pixels.begin(), pixels.end());
-  return b;
+  return swtest::MakeBmp(width, height, bits, 0, palette, pixels);
 }
 
 // Writes the image and reads its record back through the tag registry.
