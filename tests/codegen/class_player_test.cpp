@@ -5,22 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 
 #include "compile_context.h"
 #include "flash_action_script.h"
 #include "movie/flash_movie.h"
 #include "movie/sprite.h"
 #include "player_client.h"
+#include "program_movie.h"
 
 namespace sw {
 namespace {
-
-struct ProgramCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> traces;
-};
 
 const ProgramCase kPrograms[] = {
     {"ConstructorAndMethods",
@@ -70,43 +64,12 @@ TEST(ClassesInPlayer, ProgramsTraceExactly) {
   TCompileContext context(8, &movie);
   context.AddClassPath(SW_SOURCE_DIR "/tests/codegen/classes");
   context.AddIncludePath(SW_SOURCE_DIR "/tests/codegen/include");
-  auto frame = [&](const std::string& source) {
-    auto script = std::make_unique<TFlashActionScript>(&movie);
-    script->SetCompileContext(&context);
-    ASSERT_TRUE(script->Compile(source))
-        << source << "\n"
-        << std::string(movie.CompileMessages().Bytes().begin(), movie.CompileMessages().Bytes().end());
-    movie.SetFrameActionsObject(std::move(script));
-    movie.ShowFrame();
-  };
-  for (const auto& program : kPrograms) frame(std::string("trace(\"#") + program.name + "\");\n" + program.source);
-  frame("trace(\"#end\"); stop();");
-  ASSERT_EQ(movie.CompileMessages().Bytes().size(), 0u);
+  ASSERT_NO_FATAL_FAILURE(AddProgramFrames(movie, context, kPrograms));
   // One sprite per class, however many scripts use it: Point, Animal, Dog,
   // Cat, Temperature, Counter, IShape, INamed, Square, Circle, Box, Inline,
   // Chooser, Marked.
   EXPECT_EQ(movie.Sprites().Count(), 14);
-  movie.MakeStream();
-
-  player::PlayerRequest req;
-  req.movie = player::PlayerOutputPath("codegen/classes.swf");
-  movie.SaveToFile(req.movie);
-  req.untilTrace = "#end";
-  req.time = 5000;
-  const player::PlayerReport rep = player::PlayerRun(req);
-  ASSERT_TRUE(rep.Played()) << rep.Summary();
-
-  std::map<std::string, std::vector<std::string>> traced;
-  std::string current;
-  for (const auto& text : rep.traces) {
-    if (text.starts_with("#"))
-      traced[current = text.substr(1)];
-    else
-      traced[current].push_back(text);
-  }
-  EXPECT_TRUE(traced.count("end")) << rep.Summary();
-  for (const auto& program : kPrograms)
-    EXPECT_EQ(traced[program.name], program.traces) << program.name << "\n" << program.source;
+  ExpectProgramsTrace(movie, "codegen/classes.swf", kPrograms);
 }
 
 // A sprite's frame and init scripts compile through the movie's compile

@@ -3,21 +3,15 @@
 // exactly the expected ones.
 #include <gtest/gtest.h>
 
-#include <map>
 
 #include "compile_context.h"
 #include "flash_action_script.h"
 #include "movie/flash_movie.h"
 #include "player_client.h"
+#include "program_movie.h"
 
 namespace sw {
 namespace {
-
-struct ProgramCase {
-  const char* name;
-  const char* source;
-  std::vector<std::string> traces;
-};
 
 const ProgramCase kPrograms[] = {
     {"Arithmetic",
@@ -106,39 +100,8 @@ TEST(CodegenInPlayer, ProgramsTraceExactly) {
   movie.SetVersion(8);
   movie.SetCompressed(true);
   TCompileContext context(8, &movie);
-  auto frame = [&](const std::string& source) {
-    auto script = std::make_unique<TFlashActionScript>(&movie);
-    script->SetCompileContext(&context);
-    ASSERT_TRUE(script->Compile(source))
-        << source << "\n"
-        << std::string(movie.CompileMessages().Bytes().begin(), movie.CompileMessages().Bytes().end());
-    movie.SetFrameActionsObject(std::move(script));
-    movie.ShowFrame();
-  };
-  for (const auto& program : kPrograms) frame(std::string("trace(\"#") + program.name + "\");\n" + program.source);
-  frame("trace(\"#end\"); stop();");
-  ASSERT_EQ(movie.CompileMessages().Bytes().size(), 0u);
-  movie.MakeStream();
-
-  player::PlayerRequest req;
-  req.movie = player::PlayerOutputPath("codegen/programs.swf");
-  movie.SaveToFile(req.movie);
-  req.untilTrace = "#end";
-  req.time = 5000;
-  const player::PlayerReport rep = player::PlayerRun(req);
-  ASSERT_TRUE(rep.Played()) << rep.Summary();
-
-  std::map<std::string, std::vector<std::string>> traced;
-  std::string current;
-  for (const auto& text : rep.traces) {
-    if (text.starts_with("#"))
-      traced[current = text.substr(1)];
-    else
-      traced[current].push_back(text);
-  }
-  EXPECT_TRUE(traced.count("end")) << rep.Summary();
-  for (const auto& program : kPrograms)
-    EXPECT_EQ(traced[program.name], program.traces) << program.name << "\n" << program.source;
+  ASSERT_NO_FATAL_FAILURE(AddProgramFrames(movie, context, kPrograms));
+  ExpectProgramsTrace(movie, "codegen/programs.swf", kPrograms);
 }
 
 }  // namespace
