@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "movie/sound.h"
 #include "swf/stream_reader.h"
 
 namespace sw {
@@ -194,6 +195,13 @@ void TFlashMovie::MakeStream() {
     background.Color.Assign(BackgroundColor());
     background.WriteToStream(be);
   }
+  TFlashSound* streamSound = hasStreamSound_ ? backgroundSound_.get() : nullptr;
+  if (streamSound) {
+    TSWFSoundStreamHead2 head;
+    streamSound->PrepareStreamHead(head, FPS());
+    head.WriteToStream(be);
+    state.Version = std::max({state.Version, streamSound->MinVersion(), head.MinVersion()});
+  }
   if (Protected) {
     TSWFProtect protect;
     protect.Password = Password;
@@ -207,7 +215,11 @@ void TFlashMovie::MakeStream() {
     TBasedSWFObject& object = *objects_[i];
     state.Version = std::max(state.Version, object.MinVersion());
     if (const TSWFObject* tag = AsTag(&object)) {
-      if (tag->FileTagID() == 1) ++state.Frames;
+      if (tag->FileTagID() == 1) {
+        // Each frame's stream block goes just before its ShowFrame.
+        if (streamSound && state.Frames >= streamSound->StartFrame) streamSound->WriteStreamBlock(be);
+        ++state.Frames;
+      }
       uint16_t code = tag->FileTagID();
       if (code == 4 || code == 26 || code == 70) state.Placed = true;
     } else if (auto* flash = dynamic_cast<TFlashObject*>(&object)) {

@@ -26,6 +26,7 @@ class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
 class TFlashImage;
+class TFlashSound;
 class TFlashSprite;
 class TFlashVisualObject;
 struct TEdgePoint;
@@ -38,8 +39,9 @@ class TFlashMovie : public TBasedSWFStream {
 
   void Changed() override;
   int FindFrame(int frameNumber) override;
-  // Header tags (FileAttributes, Metadata, SetBackgroundColor, Protect), the
-  // objects in list order, a ShowFrame when something was placed but no
+  // Header tags (FileAttributes, Metadata, SetBackgroundColor, the stream
+  // sound's head, Protect), the objects in list order (a stream block before
+  // each ShowFrame), a ShowFrame when something was placed but no
   // frame shown, and End. Raises Version to the highest MinVersion.
   void MakeStream() override;
   void MoveResources(int toFrame, int fromFrame, int untilFrame) override;
@@ -80,6 +82,13 @@ class TFlashMovie : public TBasedSWFStream {
   // a rectangle of the image's size filled with it (clipped, fitted).
   TFlashImage& AddImage(const std::string& fileName = "");
   TFlashShape& AddShapeImage(TFlashImage& image);
+  // A sound (movie/sound.h), loaded when the file exists.
+  TFlashSound& AddSound(const std::string& fileName);
+  // The stream sound of the main timeline, created on first access; from
+  // then on the movie writes its stream head and a block before every frame.
+  TFlashSound& BackgroundSound();
+  TFlashSound* BackgroundSoundOrNull() const { return backgroundSound_.get(); }
+  bool HasStreamSound() const { return hasStreamSound_; }
 
   // Placements, sprites and buttons (movie/place_object.h, movie/sprite.h,
   // movie/button.h). A placement without object changes what is at the depth.
@@ -159,6 +168,8 @@ class TFlashMovie : public TBasedSWFStream {
   std::unique_ptr<TSWFRGB> background_;
   bool backgroundSet_ = false;
   std::unique_ptr<TSWFFileAttributes> fileAttributes_;
+  std::unique_ptr<TFlashSound> backgroundSound_;
+  bool hasStreamSound_ = false;
   std::shared_ptr<TMemoryStream> compileMessages_;
   // Freed before the objects; made by the compiler, so held without its
   // complete type.

@@ -17,6 +17,8 @@ void TFlashSprite::Assign(const TBasedSWFObject& source) {
     Label = s->Label;
     CurrentFrame = s->CurrentFrame;
     MaxDepth = s->MaxDepth;
+    if (s->sound_) Sound().Assign(*s->sound_);
+    StreamSoundEnabled = s->StreamSoundEnabled;
   }
 }
 
@@ -31,6 +33,7 @@ uint8_t TFlashSprite::MinVersion() const {
   // The init actions need what their records need (class code uses
   // DefineFunction2 and the version 7 class actions), not only the tag.
   if (initActions_) v = std::max({v, initActions_->MinVersion(), initActions_->Actions().MinVersion()});
+  if (StreamSoundEnabled && sound_) v = std::max(v, sound_->MinVersion());
   return v;
 }
 
@@ -97,6 +100,11 @@ TSWFStartSound& TFlashSprite::StartSound(uint16_t soundId) {
   return static_cast<TSWFStartSound&>(AddObject(std::make_unique<TSWFStartSound>(soundId)));
 }
 
+TFlashSound& TFlashSprite::Sound() {
+  if (!sound_) sound_ = std::make_unique<TFlashSound>(Owner());
+  return *sound_;
+}
+
 TSWFActionList& TFlashSprite::FrameActions() {
   if (!frameActions_) frameActions_ = std::make_unique<TSWFDoAction>();
   return frameActions_->Actions();
@@ -130,8 +138,21 @@ void TFlashSprite::WriteToStream(TBitsEngine& be) {
   bodyEngine.WriteWord(tag_->SpriteId);
   bodyEngine.WriteWord(tag_->FrameCount);
   uint8_t version = Owner() ? Owner()->Version() : 8;
+  TFlashSound* streamSound = StreamSoundEnabled ? sound_.get() : nullptr;
+  if (streamSound) {
+    TSWFSoundStreamHead2 head;
+    streamSound->PrepareStreamHead(head, Owner() ? Owner()->FPS() : 12.0);
+    head.WriteToStream(bodyEngine);
+  }
+  int32_t frame = 0;
   for (const auto& o : tag_->Objects) {
     if (auto* place = dynamic_cast<TFlashPlaceObject*>(o.get())) place->PlaceTag().Version = version;
+    auto* tag = o->LibraryLevel() == 0 ? static_cast<TSWFObject*>(o.get()) : nullptr;
+    if (tag && tag->FileTagID() == 1) {
+      // Each frame's stream block goes just before its ShowFrame.
+      if (streamSound && frame >= streamSound->StartFrame) streamSound->WriteStreamBlock(bodyEngine);
+      ++frame;
+    }
     o->WriteToStream(bodyEngine);
   }
   if (tag_->Objects.empty() || !dynamic_cast<const TSWFEnd*>(tag_->Objects.back().get())) {

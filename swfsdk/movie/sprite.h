@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "movie/place_object.h"
+#include "movie/sound.h"
 #include "movie/visual_object.h"
 #include "swf/action_tags.h"
 #include "swf/sprite.h"
@@ -65,6 +66,12 @@ class TFlashSprite : public TFlashVisualObject {
   TFlashActionScript& FrameActionsScript();
   TFlashActionScript& InitActionsScript();
 
+  // The sprite's stream sound, created on first use; written when
+  // StreamSoundEnabled (a head, then a block before every frame).
+  TFlashSound& Sound();
+  TFlashSound* SoundOrNull() const { return sound_.get(); }
+  bool StreamSoundEnabled = false;
+
   std::string Label;  // labels the frame being built
   int32_t CurrentFrame = 0;
   int32_t InsertPosition = 0;
@@ -74,6 +81,7 @@ class TFlashSprite : public TFlashVisualObject {
   std::unique_ptr<TSWFDefineSprite> tag_;
   std::unique_ptr<TSWFDoAction> frameActions_;
   std::unique_ptr<TSWFDoInitAction> initActions_;
+  std::unique_ptr<TFlashSound> sound_;
   // TFlashActionScript objects borrowing the two lists above (the compiler
   // makes them, so they are held by their base).
   std::unique_ptr<TBasedSWFObject> frameScript_;
