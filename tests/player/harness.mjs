@@ -21,6 +21,7 @@ const ruffleDir = join(here, 'node_modules', '@ruffle-rs', 'ruffle');
 const chromiumPath = process.env.SW_PLAYER_CHROMIUM || '/usr/bin/chromium';
 
 const usage = `usage: node harness.mjs MOVIE.swf [options]
+       node harness.mjs --page http://127.0.0.1:PORT/PATH [options]
 
   --time MS            play at least MS milliseconds of movie time (default
                        1000, or 30000 with --until-trace)
@@ -37,6 +38,13 @@ const usage = `usage: node harness.mjs MOVIE.swf [options]
   --renderer NAME      wgpu-webgl, webgl or canvas (default: Ruffle's choice)
   --real-time          let time flow in real time instead of the fake clock
   --size WxH           stage size when the header cannot be read
+  --page URL           open this page (served on 127.0.0.1 by someone else)
+                       instead of a movie, and play the Ruffle player it
+                       shows; requests to other addresses are blocked
+  --default-autoplay-policy
+                       launch Chromium without
+                       --autoplay-policy=no-user-gesture-required, and keep
+                       the page's WebAudio: what a user's browser does
 
 Coordinates are stage pixels (the movie is shown at scale 1, at its own
 stage size). Times are milliseconds after the movie has loaded. The JSON
@@ -68,6 +76,7 @@ export function parseArgs(argv) {
   const opts = {
     movie: null, time: null, shots: [], probes: [], clicks: [], keys: [],
     untilTrace: null, timeout: 60000, renderer: null, realTime: false, size: null,
+    page: null, defaultAutoplayPolicy: false,
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -81,6 +90,17 @@ export function parseArgs(argv) {
       case '--timeout': opts.timeout = parseTime(value(), a); break;
       case '--until-trace': opts.untilTrace = value(); break;
       case '--real-time': opts.realTime = true; break;
+      case '--default-autoplay-policy': opts.defaultAutoplayPolicy = true; break;
+      case '--page': {
+        const url = value();
+        let parsed;
+        try { parsed = new URL(url); } catch { throw new UsageError(`--page: bad URL "${url}"`); }
+        if (parsed.protocol !== 'http:' || !['127.0.0.1', 'localhost'].includes(parsed.hostname)) {
+          throw new UsageError(`--page: only http://127.0.0.1 pages, not "${url}"`);
+        }
+        opts.page = parsed.href;
+        break;
+      }
       case '--renderer': {
         const r = value();
         if (!['wgpu-webgl', 'webgl', 'canvas', 'webgpu'].includes(r)) throw new UsageError(`--renderer: unknown "${r}"`);
@@ -122,7 +142,8 @@ export function parseArgs(argv) {
         opts.movie = resolve(a);
     }
   }
-  if (!opts.help && !opts.movie) throw new UsageError('no movie given');
+  if (opts.page && opts.movie) throw new UsageError('a movie or --page, not both');
+  if (!opts.help && !opts.movie && !opts.page) throw new UsageError('no movie given');
   return opts;
 }
 
@@ -268,7 +289,8 @@ ${realTime ? '' : `// Without an audio context Ruffle's clock is the page's (fak
 delete window.AudioContext; delete window.webkitAudioContext;`}
 window.RufflePlayer = window.RufflePlayer || {};
 window.RufflePlayer.config = ${JSON.stringify(config)};
-window.__sw = { traces: [], fscommands: [], state: 'loading', failure: null, t0: 0 };
+window.__sw = { traces: [], fscommands: [], state: 'loading', failure: null, t0: 0,
+  player: () => document.getElementById('player') };
 </script>
 <script src="/ruffle/ruffle.js"></script>
 </head><body><div id="stage"></div>
@@ -304,7 +326,7 @@ window.__sw = { traces: [], fscommands: [], state: 'loading', failure: null, t0:
 // Ruffle shows a panic screen for a movie it cannot play; report its text.
 window.__sw.check = () => {
   const sw = window.__sw;
-  const player = document.getElementById('player');
+  const player = sw.player();
   const panic = player && player.shadowRoot && player.shadowRoot.querySelector('#panic');
   if (panic && sw.state !== 'failed') {
     sw.state = 'failed';
@@ -320,6 +342,45 @@ window.__sw.check = () => {
 };
 </script>
 </body></html>`;
+}
+
+// The harness's part in a page someone else serves (--page): the same
+// WebAudio removal as its own page, and the same window.__sw API, on the
+// Ruffle player the page shows (an <object> or <embed> Ruffle replaced, or
+// one the page made), whose traces and fscommands are taken once it has
+// loaded its movie.
+function pageModeScript(removeAudio, renderer) {
+  return `(() => {
+${removeAudio ? 'delete window.AudioContext; delete window.webkitAudioContext;' : ''}
+${renderer ? `window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = { ...(window.RufflePlayer.config || {}), preferredRenderer: ${JSON.stringify(renderer)} };` : ''}
+const sw = window.__sw = { traces: [], fscommands: [], state: 'loading', failure: null, t0: 0 };
+sw.player = () => document.querySelector('ruffle-object, ruffle-embed, ruffle-player');
+sw.check = () => {
+  const player = sw.player();
+  const panic = player && player.shadowRoot && player.shadowRoot.querySelector('#panic');
+  if (panic && sw.state !== 'failed') {
+    sw.state = 'failed';
+    sw.failure = panic.innerText.trim().replace(/\\s+/g, ' ');
+  }
+  const api = player && player.ruffle && player.ruffle();
+  if (sw.state === 'loading' && api && api.readyState === 2 && api.metadata) {
+    api.traceObserver = (text) => {
+      const at = performance.now();
+      sw.traces.push({ at, text: String(text) });
+      window.__swReport('trace', at, String(text));
+    };
+    api.addFSCommandHandler((command, args) => {
+      const at = performance.now();
+      sw.fscommands.push({ at, command: String(command), args: String(args) });
+      window.__swReport('fscommand', at, String(command), String(args));
+    });
+    sw.state = 'loaded';
+    sw.t0 = performance.now();
+  }
+  return { state: sw.state, failure: sw.failure, t0: sw.t0 };
+};
+})();`;
 }
 
 function startServer(html, movie) {
@@ -365,17 +426,23 @@ async function tick(page, ms, report) {
 }
 
 async function run(opts, report, res) {
-  const movie = readFileSync(opts.movie);
   let stage = opts.size;
-  try {
-    report.header = readSwfHeader(movie);
-    stage = stage || { width: report.header.width, height: report.header.height };
-  } catch (e) {
-    report.headerError = e.message;
-    stage = stage || { width: 550, height: 400 };
+  let movie = null;
+  if (opts.page) {
+    // The page's own layout decides where the player goes: the viewport is
+    // a common window size (or --size), the stage is found once loaded.
+    stage = stage || { width: 1280, height: 800 };
+  } else {
+    movie = readFileSync(opts.movie);
+    try {
+      report.header = readSwfHeader(movie);
+      stage = stage || { width: report.header.width, height: report.header.height };
+    } catch (e) {
+      report.headerError = e.message;
+      stage = stage || { width: 550, height: 400 };
+    }
   }
   report.stage = stage;
-  const frameMs = report.header && report.header.frameRate > 0 ? 1000 / report.header.frameRate : 1000 / 12;
 
   for (const s of opts.shots) mkdirSync(dirname(s.path), { recursive: true });
   if (!existsSync(join(ruffleDir, 'ruffle.js'))) {
@@ -390,8 +457,13 @@ async function run(opts, report, res) {
   }
 
   const streamed = res.streamed;
-  res.server = await startServer(pageHtml(stage, opts.renderer, opts.realTime), movie);
-  const origin = `http://127.0.0.1:${res.server.address().port}`;
+  let origin;
+  if (opts.page) {
+    origin = new URL(opts.page).origin;
+  } else {
+    res.server = await startServer(pageHtml(stage, opts.renderer, opts.realTime), movie);
+    origin = `http://127.0.0.1:${res.server.address().port}`;
+  }
   res.profile = mkdtempSync(join(tmpdir(), 'sw-player-'));
   const context = res.context = await playwright.chromium.launchPersistentContext(res.profile, {
     executablePath: chromiumPath,
@@ -400,8 +472,11 @@ async function run(opts, report, res) {
     deviceScaleFactor: 1,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
-      '--autoplay-policy=no-user-gesture-required'],
+      ...(opts.defaultAutoplayPolicy ? [] : ['--autoplay-policy=no-user-gesture-required'])],
   });
+  if (opts.page) {
+    await context.addInitScript(pageModeScript(!opts.realTime && !opts.defaultAutoplayPolicy, opts.renderer));
+  }
   // Only our own server is reachable. A page the movie opens (getURL) is
   // answered with 204 No Content, which leaves the player's page where it
   // is, and noted; any other request is aborted.
@@ -441,7 +516,7 @@ async function run(opts, report, res) {
     // milliseconds slip in between).
     await page.clock.pauseAt(5000);
   }
-  await page.goto(origin + '/', { waitUntil: 'load' });
+  await page.goto(opts.page || origin + '/', { waitUntil: 'load' });
 
   // Loading: Ruffle fetches and compiles its WebAssembly and the movie in
   // real time and needs no timer for it, so the paused clock stays at 0
@@ -460,7 +535,29 @@ async function run(opts, report, res) {
   }
   report.loaded = true;
   streamed.t0 = state.t0;
-  await page.evaluate(() => document.getElementById('player').focus());
+  // A page's player: where it is, its size, the movie's properties and the
+  // page's title.
+  let clip = { x: 0, y: 0, width: stage.width, height: stage.height };
+  if (opts.page) {
+    const found = await page.evaluate(() => {
+      const player = window.__sw.player();
+      const r = player.getBoundingClientRect();
+      const m = player.ruffle().metadata;
+      return {
+        title: document.title,
+        rect: { x: r.left + window.scrollX, y: r.top + window.scrollY, width: r.width, height: r.height },
+        header: { signature: null, version: m.swfVersion, fileLength: m.uncompressedLength, width: m.width,
+          height: m.height, frameRate: m.frameRate, frameCount: m.numFrames },
+      };
+    });
+    report.title = found.title;
+    report.header = found.header;
+    report.stage = stage = { width: found.rect.width, height: found.rect.height };
+    report.stageOrigin = { x: found.rect.x, y: found.rect.y };
+    clip = found.rect;
+  }
+  const frameMs = report.header && report.header.frameRate > 0 ? 1000 / report.header.frameRate : 1000 / 12;
+  await page.evaluate(() => window.__sw.player().focus());
 
   // The timeline of requested actions, in movie milliseconds after load.
   const events = [];
@@ -487,7 +584,7 @@ async function run(opts, report, res) {
   const shotsAt = new Map();
   const screenshot = async (time) => {
     if (!shotsAt.has(time)) {
-      shotsAt.set(time, await page.screenshot({ clip: { x: 0, y: 0, width: stage.width, height: stage.height } }));
+      shotsAt.set(time, await page.screenshot({ clip }));
     }
     return shotsAt.get(time);
   };
@@ -532,7 +629,7 @@ async function run(opts, report, res) {
       // Ruffle's WebGL canvas stops seeing Playwright's mouse after the
       // first move, so pointer events go to the canvas directly.
       await page.evaluate(({ kind, x, y }) => {
-        const canvas = document.getElementById('player').shadowRoot.querySelector('canvas');
+        const canvas = window.__sw.player().shadowRoot.querySelector('canvas');
         const r = canvas.getBoundingClientRect();
         const init = {
           bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse',
@@ -590,7 +687,7 @@ async function main() {
   if (opts.help) { process.stdout.write(usage + '\n'); return; }
 
   const report = {
-    movie: opts.movie, header: null, headerError: null, stage: null, clock: opts.realTime ? 'real' : 'fake',
+    movie: opts.movie, page: opts.page, title: null, header: null, headerError: null, stage: null, clock: opts.realTime ? 'real' : 'fake',
     renderer: null, loaded: false, loadFailed: false, failure: null, stoppedBy: null,
     timedOut: false, time: 0, traces: [], traceLog: [], navigations: [], fscommands: [], errors: [], warnings: [],
     probes: [], screenshots: [], clicks: [], harnessError: null,

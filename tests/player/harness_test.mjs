@@ -142,3 +142,17 @@ test('command line: values and mistakes', () => {
     assert.throws(() => parseArgs(bad), (e) => e.constructor.name === 'UsageError', JSON.stringify(bad));
   }
 });
+
+test('command line: a page on 127.0.0.1 instead of a movie', () => {
+  const o = parseArgs(['--page', 'http://127.0.0.1:8080/k/Q%26A%20%232.html', '--default-autoplay-policy',
+    '--shot', '500:/tmp/a.png']);
+  assert.equal(o.movie, null);
+  assert.equal(o.page, 'http://127.0.0.1:8080/k/Q%26A%20%232.html');
+  assert.equal(o.defaultAutoplayPolicy, true);
+  assert.equal(parseArgs(['m.swf']).defaultAutoplayPolicy, false);
+  for (const bad of [['--page', 'https://127.0.0.1/x.html'], ['--page', 'http://example.com/x.html'],
+    ['--page', 'http://10.0.0.1/x.html'], ['--page', 'file:///tmp/x.html'], ['--page', 'not a url'],
+    ['m.swf', '--page', 'http://127.0.0.1/x.html'], ['--page']]) {
+    assert.throws(() => parseArgs(bad), (e) => e.constructor.name === 'UsageError', JSON.stringify(bad));
+  }
+});

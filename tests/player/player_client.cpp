@@ -157,7 +157,10 @@ ChildResult RunChild(const std::vector<std::string>& argv, std::chrono::millisec
 }  // namespace
 
 std::vector<std::string> PlayerRequest::Arguments() const {
-  std::vector<std::string> a{movie};
+  std::vector<std::string> a;
+  if (page.empty()) a.push_back(movie);
+  else a.insert(a.end(), {"--page", page});
+  if (defaultAutoplayPolicy) a.push_back("--default-autoplay-policy");
   if (time >= 0) a.insert(a.end(), {"--time", std::to_string(time)});
   for (const PlayerShot& s : shots) a.insert(a.end(), {"--shot", std::to_string(s.time) + ":" + s.path});
   for (const PlayerPoint& p : probes) a.insert(a.end(), {"--probe", Point(p)});
@@ -178,8 +181,10 @@ std::vector<std::string> PlayerRequest::Arguments() const {
 }
 
 PlayerReport PlayerRun(const PlayerRequest& request) {
-  if (request.movie.empty()) throw PlayerError("player: no movie given");
-  if (!fs::is_regular_file(request.movie)) throw PlayerError("player: no movie at " + request.movie);
+  if (request.movie.empty() && request.page.empty()) throw PlayerError("player: no movie given");
+  if (request.page.empty() && !fs::is_regular_file(request.movie)) {
+    throw PlayerError("player: no movie at " + request.movie);
+  }
   std::vector<std::string> argv{EnvOr("SW_NODE", "node"), FindHarness()};
   for (std::string& a : request.Arguments()) argv.push_back(std::move(a));
 

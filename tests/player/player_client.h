@@ -56,6 +56,8 @@ struct PlayerKey {
 
 struct PlayerRequest {
   std::string movie;                  // SWF file to play
+  std::string page;                   // or: an http://127.0.0.1 page whose Ruffle player to play
+  bool defaultAutoplayPolicy = false; // Chromium's own autoplay policy and the page's WebAudio
   int time = -1;                      // movie ms to play at least; -1: the harness's default
   std::vector<PlayerShot> shots;      // screenshots of the stage
   std::vector<PlayerPoint> probes;    // pixel colours to report
@@ -95,7 +97,8 @@ struct PlayerReport {
   bool loadFailed = false;            // Ruffle refused it (its error screen)
   std::string failure;                // Ruffle's error text
   std::string headerError;            // the SWF header could not be read
-  int stageWidth = 0, stageHeight = 0;
+  std::string title;                  // a page's document.title
+  int stageWidth = 0, stageHeight = 0;  // for a page: the size of its Ruffle player
   int version = 0;                    // SWF version from the header, 0 when unread
   double frameRate = 0;
   int frameCount = 0;

@@ -62,6 +62,7 @@ PlayerReport ParsePlayerReport(const std::string& text) {
   r.loadFailed = Bool(j, "loadFailed");
   r.failure = Str(j, "failure");
   r.headerError = Str(j, "headerError");
+  r.title = Str(j, "title");
   r.renderer = Str(j, "renderer");
   r.timedOut = Bool(j, "timedOut");
   r.stoppedBy = Str(j, "stoppedBy");

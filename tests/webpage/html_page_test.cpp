@@ -58,10 +58,9 @@ TEST_F(WebPage, FillsEachPlaceholderEscapedWithCrLfLines) {
 
 TEST_F(WebPage, PageBytesAreUtf8WithCrLfAndNoPlaceholderForEveryName) {
   const char* names[] = {"plain.swf", "My Deck.swf", "100%.swf", "say \"hi\" it's.swf",
-                         "\xC3\x9C" "bersicht \xE2\x80\x93 2024.swf", "<i>x</i>.swf", "two\nlines.swf",
+                         "\xC3\x9C" "bersicht \xE2\x80\x93 2024.swf", "<img src=x onerror=alert(1)>.swf", "two\nlines.swf",
                          "not utf8 \xE9.swf", "movie"};
   for (const std::string name : names) {
-    if (name.find('/') != std::string::npos) continue;
     TRecordingPrompts prompts;
     const std::string movie = Movie(name);
     ASSERT_TRUE(WriteHTMLPage(movie, 1, 2, prompts, data.string())) << name;
@@ -90,7 +89,7 @@ TEST_F(WebPage, PageBytesAreUtf8WithCrLfAndNoPlaceholderForEveryName) {
       i += len;
     }
     // The markup in a name stays text; no quote of a name ends an attribute.
-    EXPECT_EQ(page.find("<i>"), std::string::npos) << name;
+    EXPECT_EQ(page.find("<img"), std::string::npos) << name;
     EXPECT_EQ(std::count(page.begin(), page.end(), '"'), 8) << name;
   }
   // Characters a Western code page lacks stay as they were.
