@@ -38,6 +38,13 @@ TEST(PageText, PercentEncodeSegmentKeepsOnlyUnreservedCharacters) {
   }
 }
 
+TEST(PageText, FileUriEncodesEachSegment) {
+  EXPECT_EQ(FileUri("/tmp/Q&A #2.swf"), "file:///tmp/Q%26A%20%232.swf");
+  EXPECT_EQ(FileUri("/home/me/My Deck/100%.html"), "file:///home/me/My%20Deck/100%25.html");
+  EXPECT_EQ(FileUri("/a/\xC3\x9C" "bersicht/b"), "file:///a/%C3%9Cbersicht/b");
+  EXPECT_EQ(FileUri("/"), "file:///");
+}
+
 TEST(PageText, PercentDecodeRefusesBrokenEscapesAndNul) {
   EXPECT_EQ(PercentDecode("%2e%2E"), "..");
   EXPECT_EQ(PercentDecode("a+b"), "a+b");

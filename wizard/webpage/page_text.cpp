@@ -45,6 +45,21 @@ std::string PercentEncodeSegment(std::string_view segment) {
   return out;
 }
 
+std::string FileUri(std::string_view absolutePath) {
+  std::string uri = "file://";
+  while (!absolutePath.empty()) {
+    if (absolutePath.front() == '/') {
+      uri += '/';
+      absolutePath.remove_prefix(1);
+      continue;
+    }
+    const size_t end = absolutePath.find('/');
+    uri += PercentEncodeSegment(absolutePath.substr(0, end));
+    absolutePath.remove_prefix(end == std::string_view::npos ? absolutePath.size() : end);
+  }
+  return uri;
+}
+
 namespace {
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -17,6 +17,10 @@ std::string HtmlEscape(std::string_view text);
 // letters, digits and - . _ ~ becomes %XX. "Q&A #2.swf" -> "Q%26A%20%232.swf".
 std::string PercentEncodeSegment(std::string_view segment);
 
+// A file: URI of an absolute path: each segment percent-encoded, the
+// slashes kept. "/tmp/Q&A #2.swf" -> "file:///tmp/Q%26A%20%232.swf".
+std::string FileUri(std::string_view absolutePath);
+
 // Undoes %XX escapes; nothing when an escape is malformed or decodes to a
 // NUL byte. '+' stays '+' (it means a space only in form data).
 std::optional<std::string> PercentDecode(std::string_view text);
