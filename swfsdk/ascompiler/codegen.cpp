@@ -76,8 +76,8 @@ void TGenerator::Node(TParseTreeNode* n) {
   if (auto* x = dynamic_cast<TForStmtNode*>(n)) return For(*x);
   if (auto* x = dynamic_cast<TLoopStmtNode*>(n)) return Loop(*x);
   if (auto* x = dynamic_cast<TSwitchStmtNode*>(n)) return Switch(*x);
-  if (dynamic_cast<TBreakStmtNode*>(n)) return Break();
-  if (dynamic_cast<TContinueStmtNode*>(n)) return Continue();
+  if (auto* x = dynamic_cast<TBreakStmtNode*>(n)) return Break(*x);
+  if (auto* x = dynamic_cast<TContinueStmtNode*>(n)) return Continue(*x);
   if (auto* x = dynamic_cast<TReturnStmtNode*>(n)) {
     if (x->Value)
       Node(x->Value);
@@ -273,14 +273,48 @@ void TGenerator::Lvalue(TLvalueNode& r) {
   Discard(r);
 }
 
+void TGenerator::RefPushRead(TLvalueNode& r) {
+  // A member or element of a computed base, and eval of an expression, run
+  // their base and index once: the reference is kept on the stack and the
+  // value read from a duplicate. Names, slash paths and members through
+  // "this" or a class have nothing to run twice (SWF 4 has neither
+  // PushDuplicate nor StackSwap).
+  const bool member = r.Base && !r.IsSlashPath && !r.IsEval;
+  if (C.Swf4Mode() || !(member || r.IsEval)) {
+    RefPush(r);
+    RefPush(r);
+    RefGet(r);
+    return;
+  }
+  if (r.IsEval) {
+    Node(r.Member);
+    S.PushDuplicate();
+    S.GetVariable();
+    return;
+  }
+  Node(r.Base);
+  S.PushDuplicate();
+  auto* name = dynamic_cast<TStrNode*>(r.Member);
+  if (name && name->Name >= 0) {
+    PushName(name->Name);
+    S.GetMember();
+    PushName(name->Name);
+  } else {
+    // The index waits in the temporary register while the member is read.
+    Node(r.Member);
+    S.StoreRegister(kTemp);
+    S.GetMember();
+    PushRegister(kTemp);
+  }
+  S.StackSwap();
+}
+
 void TGenerator::Assign(TAssignNode& a) {
   TLvalueNode& target = *a.Target;
   const bool used = !(a.Flags & TParseTreeNode::nfDiscard);
-  RefPush(target);
   if (a.Op == TK_INCR || a.Op == TK_DECR) {
     const bool postfix = (a.Flags & TParseTreeNode::nfPostfix) != 0;
-    RefPush(target);
-    RefGet(target);
+    RefPushRead(target);
     if (postfix && used) S.StoreRegister(kTemp);
     if (a.Op == TK_INCR)
       S.Increment();
@@ -292,6 +326,7 @@ void TGenerator::Assign(TAssignNode& a) {
     return;
   }
   if (a.Op == 6 && C.Swf4Mode()) {
+    RefPush(target);
     Modulo4(
         [&] {
           RefPush(target);
@@ -299,8 +334,9 @@ void TGenerator::Assign(TAssignNode& a) {
         },
         true, [&] { Node(a.Value); }, IsSimpleOperand(a.Value));
   } else if (a.Op != TAssignNode::opAssign) {
+    RefPushRead(target);
+  } else {
     RefPush(target);
-    RefGet(target);
   }
   if (!(a.Op == 6 && C.Swf4Mode())) Node(a.Value);
   switch (a.Op) {
@@ -355,16 +391,44 @@ void TGenerator::BinOp(TBinOpNode& b) {
     Modulo4([&] { Node(b.Left); }, IsSimpleOperand(b.Left), [&] { Node(b.Right); }, IsSimpleOperand(b.Right));
     return Discard(b);
   }
-  Node(b.Left);
-  Node(b.Right);
-  switch (b.Op) {
+  // ">", "<=", "gt" and "le" are their mirror comparison with the operands
+  // swapped on the stack, so that the operands still run left to right. SWF 4
+  // has no StackSwap: there the right operand is compiled first.
+  int op = b.Op;
+  const bool mirrored = op == '>' || op == TK_LE || op == TK_SGT || op == TK_SLE;
+  if (mirrored) op = op == '>' ? '<' : op == TK_LE ? TK_GE : op == TK_SGT ? TK_SLT : TK_SGE;
+  if (mirrored && C.Swf4Mode()) {
+    Node(b.Right);
+    Node(b.Left);
+  } else {
+    Node(b.Left);
+    Node(b.Right);
+    if (mirrored) S.StackSwap();
+  }
+  switch (op) {
     case '*': S.Multiply(); break;
     case '/': S.Divide(); break;
     case '%': S.Modulo(); break;
     case '+': OpAdd(); break;
     case '-': S.Subtract(); break;
-    case '<': OpLess(); break;
-    case TK_GE: OpLess(); S.Not(); break;
+    // Less2 gives undefined when an operand is NaN; "<" is then false and
+    // so is ">=", as the language defines them.
+    case '<':
+      OpLess();
+      if (!C.Swf4Mode()) {
+        PushBool(true);
+        S.StrictEquals();
+      }
+      break;
+    case TK_GE:
+      OpLess();
+      if (C.Swf4Mode()) {
+        S.Not();
+      } else {
+        PushBool(false);
+        S.StrictEquals();
+      }
+      break;
     case TK_EQ: OpEquals(); break;
     case TK_NE: OpEquals(); S.Not(); break;
     case TK_STRICTEQ: S.StrictEquals(); break;
@@ -517,7 +581,11 @@ void TGenerator::Call(TFuncCallNode& c) {
     else
       S.CallMethod();
   } else if (isNew) {
-    if (Lower(Text(c.Name)) == "array") {
+    if (Lower(Text(c.Name)) == "array" && argCount == 1) {
+      // The constructor: a single number is the length of the new array.
+      PushNameText("Array");
+      S.NewObject();
+    } else if (Lower(Text(c.Name)) == "array") {
       S.InitArray();
     } else if (int r = NameRegister(c.Ident, c.Name)) {
       PushRegister(r);
@@ -846,17 +914,13 @@ void TGenerator::ForIn(TForInStmtNode& s) {
 }
 
 void TGenerator::Switch(TSwitchStmtNode& s) {
+  // The bodies stand in source order, so that each falls through into the
+  // next one as written; the dispatch tries every case before it jumps to
+  // the first default (or, without one, out of the switch).
   std::vector<TSwitchCaseNode*> cases;
-  TSwitchCaseNode* fallback = nullptr;
   if (s.Cases)
-    for (auto* c : s.Cases->Items) {
-      if (!c) continue;
-      if (!c->Expr && !fallback)
-        fallback = c;
-      else
-        cases.push_back(c);
-    }
-  if (fallback) cases.push_back(fallback);
+    for (auto* c : s.Cases->Items)
+      if (c) cases.push_back(c);
 
   breakables_.push_back({false, nullptr, {}});
   auto dispatch = NewMarker();
@@ -869,26 +933,28 @@ void TGenerator::Switch(TSwitchStmtNode& s) {
   JumpTo(NewBreak());
   Forward(dispatch);
   Node(s.Selector);
+  int fallback = -1;
   for (size_t i = 0; i < cases.size(); ++i) {
     if (cases[i]->Expr) {
       S.PushDuplicate();
       Node(cases[i]->Expr);
       OpEquals();
       IfTo(labels[i]);
-    } else {
-      JumpTo(labels[i]);
+    } else if (fallback < 0) {
+      fallback = static_cast<int>(i);
     }
   }
+  if (fallback >= 0) JumpTo(labels[static_cast<size_t>(fallback)]);
   EndBreakable();
   S.Pop();
 }
 
-void TGenerator::Break() {
-  if (breakables_.empty()) return;
+void TGenerator::Break(const TBreakStmtNode& s) {
+  if (breakables_.empty()) Fail(FormatMessage("\"break\" outside a loop or switch in line %d", s.Line));
   JumpTo(NewBreak());
 }
 
-void TGenerator::Continue() {
+void TGenerator::Continue(const TContinueStmtNode& s) {
   // Continues the innermost loop; every switch left on the way drops its
   // selector from the stack first.
   int switches = 0;
@@ -901,6 +967,7 @@ void TGenerator::Continue() {
     JumpTo(it->Continue);
     return;
   }
+  Fail(FormatMessage("\"continue\" outside a loop in line %d", s.Line));
 }
 
 void TGenerator::Try(TTryStmtNode& s) {

@@ -116,6 +116,9 @@ class TGenerator {
   void RefPush(TLvalueNode& r);
   void RefGet(TLvalueNode& r);
   void RefStore(TLvalueNode& r);
+  // The reference pushed for a store, then its current value: what a
+  // compound assignment and "++"/"--" start with.
+  void RefPushRead(TLvalueNode& r);
   void Assign(TAssignNode& a);
   void BinOp(TBinOpNode& b);
   void UnOp(TUnOpNode& u);
@@ -128,8 +131,9 @@ class TGenerator {
   void For(TForStmtNode& s);
   void ForIn(TForInStmtNode& s);
   void Switch(TSwitchStmtNode& s);
-  void Break();
-  void Continue();
+  // Fail outside a loop or switch (continue: outside a loop).
+  void Break(const TBreakStmtNode& s);
+  void Continue(const TContinueStmtNode& s);
   void Try(TTryStmtNode& s);
   void WaitForFrame(TWaitForFrameNode& s);
   void VarDecl(TVarDeclNode& d);

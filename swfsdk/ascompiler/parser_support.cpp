@@ -285,14 +285,6 @@ TAssignNode* TParser::Assign(TLvalueNode* target, int op, TParseTreeNode* value,
 TBinOpNode* TParser::BinOp(int op, TParseTreeNode* left, TParseTreeNode* right,
                            const SwasLocation& at) {
   auto* node = Make<TBinOpNode>(at);
-  // Four comparisons are their mirror with the operands swapped.
-  switch (op) {
-    case '>': op = '<'; std::swap(left, right); break;
-    case TK_LE: op = TK_GE; std::swap(left, right); break;
-    case TK_SGT: op = TK_SLT; std::swap(left, right); break;
-    case TK_SLE: op = TK_SGE; std::swap(left, right); break;
-    default: break;
-  }
   node->Op = op;
   node->Left = left;
   node->Right = right;

@@ -89,6 +89,8 @@ const char* OpName(int op) {
     case '/': return "/";
     case '%': return "%";
     case '<': return "<";
+    case '>': return ">";
+    case TK_LE: return "<=";
     case '~': return "~";
     case TK_GE: return ">=";
     case TK_EQ: return "==";
@@ -108,6 +110,8 @@ const char* OpName(int op) {
     case TK_SEQ: return "eq";
     case TK_SNE: return "ne";
     case TK_SLT: return "lt";
+    case TK_SGT: return "gt";
+    case TK_SLE: return "le";
     case TK_SGE: return "ge";
     case TK_NOT: return "!";
     case TK_DELETE: return "delete";

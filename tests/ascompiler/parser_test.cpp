@@ -57,15 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"a == b != c === d", "(=== (!= (== a b) c) d)"},
         ExprCase{"a add b add c", "(add (add a b) c)"},
         ExprCase{"a add b * c", "(add a (* b c))"},
-        // Mirrored comparisons swap their operands.
-        ExprCase{"a > b", "(< b a)"},
-        ExprCase{"a <= b", "(>= b a)"},
+        // Comparisons keep their operands in source order.
+        ExprCase{"a > b", "(> a b)"},
+        ExprCase{"a <= b", "(<= a b)"},
         ExprCase{"a >= b", "(>= a b)"},
-        ExprCase{"a gt b", "(lt b a)"},
-        ExprCase{"a le b", "(ge b a)"},
+        ExprCase{"a gt b", "(gt a b)"},
+        ExprCase{"a le b", "(le a b)"},
         ExprCase{"a ge b eq c", "(eq (ge a b) c)"},
         // Word comparisons bind like equality, left to right.
-        ExprCase{"a gt b == c", "(== (lt b a) c)"},
+        ExprCase{"a gt b == c", "(== (gt a b) c)"},
         ExprCase{"a == b lt c", "(lt (== a b) c)"},
         ExprCase{"a lt b < c", "(lt a (< b c))"},
         ExprCase{"a instanceof B == c", "(== (instanceof a B) c)"},

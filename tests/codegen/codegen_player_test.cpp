@@ -59,7 +59,40 @@ const ProgramCase kPrograms[] = {
      "var n = new Array(3); trace(n.length); trace(n[0]);\n"
      "var d = new Date(2000, 0, 1); trace(d.getFullYear());\n"
      "var dd = {z: 1}; delete dd.z; trace(dd.z); trace(void 0);",
-     {"4", "3-1-2-5", "3", "1", "3", "2000", "undefined", "undefined"}},
+     {"4", "3-1-2-5", "3", "3", "undefined", "2000", "undefined", "undefined"}},
+    {"NewArrayTakesALengthOrItems",
+     "var e = new Array(); trace(e.length); var l = new Array(2); l[3] = 1; trace(l.length);\n"
+     "var h = new Array(\"2\"); trace(h.length + \":\" + h[0]); var m = new Array(4, 5); trace(m.join(\"|\"));\n"
+     "var lit = [3]; trace(lit.length + \":\" + lit[0]);",
+     {"0", "4", "1:2", "4|5", "1:3"}},
+    {"CompoundTargetsRunBaseAndIndexOnce",
+     "var a = [10, 20, 30]; var i = 0; a[i++] += 1; trace(i + \" \" + a);\n"
+     "var r = (a[i++] *= 2); trace(i + \" \" + r + \" \" + a);\n"
+     "var calls = 0; var o = {count: 5}; function next() { calls++; return o; }\n"
+     "next().count++; trace(calls + \" \" + o.count);\n"
+     "trace(++next().count); trace(next().count--); trace(calls + \" \" + o.count);\n"
+     "var k = 0; function key() { k++; return \"x\"; } var p = {x: 10}; p[key()] -= 2; trace(k + \" \" + p.x);\n"
+     "var q = [1, 2]; var j; q[j = 1] += 10; trace(q + \" \" + j);\n"
+     "var nm = 0; function pick() { nm++; return \"ev\"; } ev = 1; eval(pick()) += 4; trace(nm + \" \" + ev);\n"
+     "function inFn(arr, n) { var t = 0; arr[t++] <<= n; return t + \" \" + arr; } trace(inFn([1, 1], 3));",
+     {"1 11,20,30", "2 40 11,40,30", "1 6", "7", "7", "3 6", "1 8", "1,12 1", "1 5", "1 8,1"}},
+    {"SwitchBodiesFallThroughInSourceOrder",
+     "function sw(x) { var r = \"\"; switch (x) { default: r += \"f\"; case 1: r += \"g\"; } return r; }\n"
+     "trace(sw(2)); trace(sw(1));\n"
+     "function mid(x) { var r = \"\"; switch (x) { case 1: r += \"a\"; default: r += \"d\"; case 2: r += \"b\"; break;\n"
+     "  case 3: r += \"c\"; } return r; }\n"
+     "trace(mid(1) + \",\" + mid(2) + \",\" + mid(3) + \",\" + mid(9));\n"
+     "function none(x) { var r = \"-\"; switch (x) { case 1: r += \"a\"; } return r; } trace(none(5));",
+     {"fg", "g", "adb,b,c,db", "-"}},
+    {"ComparisonsRunTheirOperandsLeftToRight",
+     "var log = \"\"; function L(v) { log += v; return v; }\n"
+     "trace(L(1) > L(2)); trace(L(3) <= L(4)); trace(L(\"b\") gt L(\"a\")); trace(L(\"a\") le L(\"b\")); trace(log);\n"
+     "trace(\"10\" > \"9\"); trace(10 > \"9\"); trace(\"abc\" <= \"abd\"); trace(2 <= 2); trace(\"b\" le \"b\");\n"
+     "trace(3 > 3); trace(\"B\" gt \"a\");\n"
+     "trace(NaN < 1); trace(NaN > 1); trace(NaN <= 1); trace(NaN >= 1); var u; trace(u <= 0); trace(0 > u);\n"
+     "trace(1 < 2); trace(2 >= 1); trace(\"x\" < 1); trace(\"x\" >= 1);",
+     {"false", "true", "true", "true", "1234baab", "false", "true", "true", "true", "true", "false", "false",
+      "false", "false", "false", "false", "false", "false", "true", "true", "false", "false"}},
     {"Switch",
      "function pick(x) { var r = \"\"; switch (x) { case 1: r += \"one\"; case 2: r += \"two\"; break;\n"
      "  case 3: r += \"three\"; break; default: r += \"other\"; } return r; }\n"

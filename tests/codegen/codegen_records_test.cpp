@@ -76,16 +76,21 @@ const RecordCase kRecordCases[] = {
      "  Push 1.5 undefined null true 6\n"
      "  InitArray\n"
      "  SetVariable\n"},
-    {"MirroredComparisonsAndWordOperators", "t = a > b; u = a le \"z\";",
-     "  ConstantPool \"t\" \"b\" \"a\" \"u\" \"z\"\n"
+    {"MirroredComparisonsSwapTheOperandsOnTheStack", "t = a > b; u = a le \"z\";",
+     "  ConstantPool \"t\" \"a\" \"b\" \"u\" \"z\"\n"
      "  Push c0 c1\n"
      "  GetVariable\n"
      "  Push c2\n"
      "  GetVariable\n"
+     "  StackSwap\n"
      "  Less2\n"
+     "  Push true\n"
+     "  StrictEquals\n"
      "  SetVariable\n"
-     "  Push c3 c4 c2\n"
+     "  Push c3 c1\n"
      "  GetVariable\n"
+     "  Push c4\n"
+     "  StackSwap\n"
      "  StringLess\n"
      "  Not\n"
      "  SetVariable\n"},
@@ -101,9 +106,12 @@ const RecordCase kRecordCases[] = {
      "  GetVariable\n"
      "L1:\n"
      "  SetVariable\n"},
-    {"NewArrayHoldsItsArgument", "n = new Array(3);",
-     "  ConstantPool \"n\"\n"
-     "  Push c0 3 1\n"
+    {"NewArrayOfOneArgumentCallsTheConstructor", "n = new Array(3); m = new Array(1, 2);",
+     "  ConstantPool \"n\" \"Array\" \"m\"\n"
+     "  Push c0 3 1 c1\n"
+     "  NewObject\n"
+     "  SetVariable\n"
+     "  Push c2 2 1 2\n"
      "  InitArray\n"
      "  SetVariable\n"},
     {"TraceIsAnOrdinaryCall", "trace(x);",
@@ -126,8 +134,8 @@ const RecordCase kRecordCases[] = {
      "  Play\n"
      "  Push undefined\n"
      "  Pop\n"},
-    {"DefaultCaseIsLaidOutLast", "switch (x) { default: f(); case 1: g(); }",
-     "  ConstantPool \"g\" \"f\" \"x\"\n"
+    {"DefaultCaseKeepsItsPlaceAndIsTriedLast", "switch (x) { default: f(); case 1: g(); }",
+     "  ConstantPool \"f\" \"g\" \"x\"\n"
      "  Jump L1\n"
      "L2:\n"
      "  Push 0 c0\n"
@@ -144,10 +152,35 @@ const RecordCase kRecordCases[] = {
      "  PushDuplicate\n"
      "  Push 1\n"
      "  Equals2\n"
-     "  If L2\n"
-     "  Jump L3\n"
+     "  If L3\n"
+     "  Jump L2\n"
      "L4:\n"
      "  Pop\n"},
+    {"CompoundAssignmentRunsBaseAndIndexOnce", "a()[i()] += 1;",
+     "  ConstantPool \"a\" \"i\"\n"
+     "  Push 0 c0\n"
+     "  CallFunction\n"
+     "  PushDuplicate\n"
+     "  Push 0 c1\n"
+     "  CallFunction\n"
+     "  StoreRegister r0\n"
+     "  GetMember\n"
+     "  Push r0\n"
+     "  StackSwap\n"
+     "  Push 1\n"
+     "  Add2\n"
+     "  SetMember\n"},
+    {"IncrementOfAMemberRunsTheBaseOnce", "n().c++;",
+     "  ConstantPool \"n\" \"c\"\n"
+     "  Push 0 c0\n"
+     "  CallFunction\n"
+     "  PushDuplicate\n"
+     "  Push c1\n"
+     "  GetMember\n"
+     "  Push c1\n"
+     "  StackSwap\n"
+     "  Increment\n"
+     "  SetMember\n"},
     {"ContinueInsideSwitchDropsTheSelector", "while (a) { switch (b) { case 1: continue; } }",
      "  ConstantPool \"a\" \"b\"\n"
      "L1:\n"
@@ -245,7 +278,7 @@ struct ErrorCase {
 
 class CodegenErrors : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(CodegenErrors, BuiltinMisuseIsReported) {
+TEST_P(CodegenErrors, MisuseIsReported) {
   try {
     Compile(GetParam().source);
     FAIL() << "no error for " << GetParam().source;
@@ -268,6 +301,14 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"fscommand(a, \"b\");", "Invalid parameters 1 in \"fscommand\" in line 1"},
         ErrorCase{"fscommand2();", "Invalid parameters list in \"fscommand2\" in line 1\n"},
         ErrorCase{"on (release) { play(); }", "Invalid event handler type in line 1"}));
+
+// Outside a loop there is nothing to leave or continue.
+INSTANTIATE_TEST_SUITE_P(
+    LoopControl, CodegenErrors,
+    testing::Values(
+        ErrorCase{"x = 1;\nbreak;", "\"break\" outside a loop or switch in line 2"},
+        ErrorCase{"while (a) { f = function () { continue; }; }", "\"continue\" outside a loop in line 1"},
+        ErrorCase{"switch (a) { case 1: continue; }", "\"continue\" outside a loop in line 1"}));
 
 }  // namespace
 }  // namespace sw
