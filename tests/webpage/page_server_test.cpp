@@ -171,16 +171,8 @@ TEST_F(PageServer, RequestThatNeverEndsIsClosedWithoutHoldingUpOthers) {
 }
 
 TEST_F(PageServer, ListensOnLoopbackOnly) {
-  // The listening socket is the server's; its address shows through a
-  // connection's peer.
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  close(fd);
-
+  EXPECT_EQ(server->ListeningAddress(), "127.0.0.1:" + std::to_string(port));
+  // The socket the detached helper gets is made the same way.
   const int listening = ListenLoopback(0);
   sockaddr_in bound{};
   socklen_t len = sizeof bound;

@@ -173,6 +173,16 @@ class TPageServer::TImpl {
   }
 
   uint16_t Port() const { return port_; }
+  std::string ListeningAddress() const {
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    char text[INET_ADDRSTRLEN] = {};
+    if (getsockname(listen_.Get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET ||
+        !inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text)) {
+      return {};
+    }
+    return std::string(text) + ":" + std::to_string(ntohs(addr.sin_port));
+  }
   const std::string& Prefix() const { return options_.prefix; }
 
   void Stop() {
@@ -338,6 +348,7 @@ class TPageServer::TImpl {
 TPageServer::TPageServer(TPageServerOptions options) : impl_(std::make_unique<TImpl>(std::move(options))) {}
 TPageServer::~TPageServer() = default;
 uint16_t TPageServer::Port() const { return impl_->Port(); }
+std::string TPageServer::ListeningAddress() const { return impl_->ListeningAddress(); }
 const std::string& TPageServer::Prefix() const { return impl_->Prefix(); }
 std::string TPageServer::Url(const std::string& name) const { return PageServerUrl(Port(), Prefix(), name); }
 void TPageServer::Run() { impl_->Run(); }

@@ -31,6 +31,8 @@ class TPageServer {
   TPageServer& operator=(const TPageServer&) = delete;
 
   uint16_t Port() const;
+  // The address the listening socket is bound to, "127.0.0.1:PORT".
+  std::string ListeningAddress() const;
   const std::string& Prefix() const;
   // http://127.0.0.1:PORT/PREFIX/NAME with the name percent-encoded.
   std::string Url(const std::string& name) const;
