@@ -55,6 +55,9 @@ enum : uint32_t {
   EMR_SETTEXTJUSTIFICATION = 120,
 };
 
+// The record type's name ("EMR_RECTANGLE"); empty for unknown types.
+const char* EmfRecordName(uint32_t type);
+
 // Header fields (ENHMETAHEADER).
 struct EnhMetaHeader {
   Rect rclBounds;  // device units of the reference device
@@ -87,6 +90,14 @@ class EnhMetaFile {
   // past the data. Throws EGdiError otherwise. Data after EMR_EOF is
   // ignored.
   explicit EnhMetaFile(std::vector<uint8_t> bytes);
+  // The records point into the bytes: a copy reads its own bytes again.
+  EnhMetaFile(const EnhMetaFile& other) : EnhMetaFile(other.bytes_) { sourceSize96_ = other.sourceSize96_; }
+  EnhMetaFile& operator=(const EnhMetaFile& other) {
+    if (this != &other) *this = EnhMetaFile(other);
+    return *this;
+  }
+  EnhMetaFile(EnhMetaFile&&) noexcept = default;
+  EnhMetaFile& operator=(EnhMetaFile&&) noexcept = default;
   static EnhMetaFile FromFile(const std::string& path);
 
   const EnhMetaHeader& Header() const { return header_; }
@@ -96,13 +107,23 @@ class EnhMetaFile {
   // The frame in pixels of the reference device.
   double FrameWidthPixels() const;
   double FrameHeightPixels() const;
-  // Frame size in pixels at 96 dots per inch.
+  // The frame in pixels of the reference device, rounded (where the
+  // picture lies on the device its records speak of).
+  Rect FrameDevice() const;
+  // Frame size in pixels at 96 dots per inch: the frame is inclusive, so
+  // (right - left + 1) x 96 / 2540, rounded (likewise the height).
   Size FrameSize96() const;
+  // For a metafile converted from a WMF: the WMF picture's own size in
+  // pixels at 96 dots per inch (from its placeable header, else its
+  // window); zero for a metafile that was an EMF from the start.
+  Size SourceSize96() const { return sourceSize96_; }
+  void SetSourceSize96(Size size) { sourceSize96_ = size; }
 
  private:
   std::vector<uint8_t> bytes_;
   EnhMetaHeader header_;
   std::vector<EmfRecord> records_;
+  Size sourceSize96_;
 };
 
 // Objects created by a metafile's records, indexed as the records index

@@ -108,6 +108,10 @@ int EnhMetaFileDC::SetPolyFillMode(int mode) {
   SW_RECORD(EMR_SETPOLYFILLMODE, mode);
   return dc_.SetPolyFillMode(mode);
 }
+int EnhMetaFileDC::SetArcDirection(int dir) {
+  SW_RECORD(EMR_SETARCDIRECTION, dir);
+  return dc_.SetArcDirection(dir);
+}
 int EnhMetaFileDC::SaveDC() {
   SW_RECORD(EMR_SAVEDC);
   return dc_.SaveDC();
@@ -213,6 +217,27 @@ bool EnhMetaFileDC::RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_
   Point pts[2] = {{l, t}, {r, b}};
   Bounds(pts);
   SW_RECORD(EMR_ROUNDRECT, l, t, r, b, w, h);
+  return true;
+}
+
+bool EnhMetaFileDC::Arc(const Rect& box, Point start, Point end) {
+  Point pts[2] = {{box.left, box.top}, {box.right, box.bottom}};
+  Bounds(pts);
+  SW_RECORD(EMR_ARC, box.left, box.top, box.right, box.bottom, start.x, start.y, end.x, end.y);
+  return dc_.Arc(box, start, end);
+}
+
+bool EnhMetaFileDC::Chord(const Rect& box, Point start, Point end) {
+  Point pts[2] = {{box.left, box.top}, {box.right, box.bottom}};
+  Bounds(pts);
+  SW_RECORD(EMR_CHORD, box.left, box.top, box.right, box.bottom, start.x, start.y, end.x, end.y);
+  return true;
+}
+
+bool EnhMetaFileDC::Pie(const Rect& box, Point start, Point end) {
+  Point pts[2] = {{box.left, box.top}, {box.right, box.bottom}};
+  Bounds(pts);
+  SW_RECORD(EMR_PIE, box.left, box.top, box.right, box.bottom, start.x, start.y, end.x, end.y);
   return true;
 }
 

@@ -35,6 +35,7 @@ class EnhMetaFileDC {
   uint32_t SetTextAlign(uint32_t align);
   int SetROP2(int rop);
   int SetPolyFillMode(int mode);
+  int SetArcDirection(int dir);
   int SaveDC();
   bool RestoreDC(int n);
   int IntersectClipRect(int32_t l, int32_t t, int32_t r, int32_t b);
@@ -49,6 +50,9 @@ class EnhMetaFileDC {
   bool Rectangle(int32_t l, int32_t t, int32_t r, int32_t b);
   bool Ellipse(int32_t l, int32_t t, int32_t r, int32_t b);
   bool RoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t h);
+  bool Arc(const Rect& box, Point start, Point end);
+  bool Chord(const Rect& box, Point start, Point end);
+  bool Pie(const Rect& box, Point start, Point end);
   bool Polygon(std::span<const Point> pts);
   bool Polyline(std::span<const Point> pts);
   bool PolyBezier(std::span<const Point> pts);

@@ -504,10 +504,19 @@ EnhMetaFile SetWinMetaFileBits(std::span<const uint8_t> data,
     throw EGdiError("not a Windows metafile");
   r.Seek(start + 18);
   auto recs = data.subspan(r.Offset());
+  // The picture's own size: the placeable box in 0.01 mm, at 96 dpi.
+  Size source;
+  if (placeable && inch) {
+    Rect b = box.Normalized();
+    auto px = [inch](int32_t v) { return SaturateInt(std::lround(v * 2540.0 / inch) * 96.0 / 2540); };
+    source = {px(b.Width()), px(b.Height())};
+  }
   if (options.useEmbeddedEmf) {
     if (auto emf = EmbeddedEmf(recs)) {
       try {
-        return EnhMetaFile(std::move(*emf));
+        EnhMetaFile out(std::move(*emf));
+        out.SetSourceSize96(source.cx > 0 ? source : out.FrameSize96());
+        return out;
       } catch (const EGdiError&) {
         // fall back to converting the records
       }
@@ -577,7 +586,10 @@ EnhMetaFile SetWinMetaFileBits(std::span<const uint8_t> data,
     }
     at += size_t(size);
   }
-  return w.Finish();
+  EnhMetaFile out = w.Finish();
+  out.SetSourceSize96(source.cx > 0 ? source
+                                    : Size{SaturateInt(frame.Width() * 96.0 / 2540), SaturateInt(frame.Height() * 96.0 / 2540)});
+  return out;
 }
 
 EnhMetaFile LoadMetaFile(std::vector<uint8_t> bytes) {

@@ -20,6 +20,7 @@
 namespace sw {
 
 class TCompileContext;
+class TFlashCanvas;
 class TFlashActionScript;
 class TFlashButton;
 class TFlashMorphShape;
@@ -123,6 +124,11 @@ class TFlashMovie : public TBasedSWFStream {
   TCompileContext* CompileContextOrNull() const { return compileContext_.get(); }
   void SetCompileContext(std::shared_ptr<TCompileContext> context) { compileContext_ = std::move(context); }
 
+  // The metafile canvas bound to this movie, created on first access.
+  // Defined by the canvas (sw_canvas), which callers of it link.
+  TFlashCanvas& Canvas();
+  TFlashCanvas* CanvasOrNull() const { return canvas_.get(); }
+
   // Reading or changing it makes the movie write a SetBackgroundColor tag.
   TSWFRGB& BackgroundColor();
   bool BackgroundColorSet() const { return backgroundSet_; }
@@ -174,6 +180,8 @@ class TFlashMovie : public TBasedSWFStream {
   // Freed before the objects; made by the compiler, so held without its
   // complete type.
   std::shared_ptr<TCompileContext> compileContext_;
+  // Freed before the objects it points into; made by the canvas library.
+  std::shared_ptr<TFlashCanvas> canvas_;
   TFlashButtonList buttons_;
   TFlashFontList fonts_;
   TFlashImageList images_;

@@ -13,9 +13,12 @@
 
 namespace sw {
 
+inline constexpr int kProgressCanvas = 3;
+
 class TBasedSWFStream {
  public:
-  // Kind: 0 cutting a loaded body into records, 1 writing objects, 2 compressing.
+  // Kind: 0 cutting a loaded body into records, 1 writing objects, 2
+  // compressing, 3 (kProgressCanvas) a metafile played onto the canvas.
   using TProgressEvent = std::function<void(TBasedSWFStream& sender, int percent, int kind)>;
 
   TBasedSWFStream();

@@ -1,0 +1,152 @@
+"""The hand-made fixtures of the canvas's slide check: metafile records
+LibreOffice never writes (figures under several mappings, arcs in both
+directions, dashed pens, hatches and pattern brushes, stock and default
+objects, single pixels, gradients, the 16-bit records)."""
+
+import struct
+
+from metafiles import Emf, f32, rgb
+
+W, H = 320, 240
+PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL = range(6)
+BS_SOLID, BS_NULL, BS_HATCHED = 0, 1, 2
+WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH, NULL_BRUSH = range(6)
+WHITE_PEN, BLACK_PEN, NULL_PEN = 6, 7, 8
+TRANSPARENT, OPAQUE = 1, 2
+MM_ANISOTROPIC = 8
+AD_COUNTERCLOCKWISE, AD_CLOCKWISE = 1, 2
+
+
+def figures(e, k=1):
+    """Rectangles, ellipses, polygons, lines and Béziers, coordinates x k."""
+    def s(*v):
+        return [x * k for x in v]
+    e.pen(1, PS_SOLID, 3 * k, rgb(0, 0, 200)).brush(2, BS_SOLID, rgb(240, 140, 40)).select(1).select(2)
+    e.rec("RECTANGLE", *s(10, 10, 90, 70)).rec("ELLIPSE", *s(100, 10, 190, 70))
+    e.rec("ROUNDRECT", *s(200, 10, 300, 70), *s(30, 20))
+    e.pen(3, PS_SOLID, 0, rgb(0, 0, 0)).brush(4, BS_SOLID, rgb(60, 170, 80)).select(3).select(4)
+    e.poly("POLYGON", [s(10, 90), s(90, 90), s(50, 150)])
+    e.poly("POLYLINE", [s(100, 90), s(140, 150), s(180, 90)])
+    e.poly("POLYBEZIER", [s(200, 150), s(220, 80), s(280, 80), s(300, 150)])
+    e.polypoly("POLYPOLYGON", [[s(10, 170), s(90, 170), s(90, 230), s(10, 230)],
+                               [s(30, 185), s(70, 185), s(70, 215), s(30, 215)]])
+    e.rec("MOVETOEX", *s(110, 180)).rec("LINETO", *s(190, 180)).rec("LINETO", *s(150, 230))
+    e.rec("LINETO", *s(110, 180))
+    e.pen(5, PS_SOLID, 6 * k, rgb(200, 0, 0)).select(5).delete(1).delete(3)
+    e.polypoly("POLYPOLYLINE", [[s(210, 180), s(300, 180)], [s(210, 220), s(300, 220)]])
+    return e
+
+
+def figures_mm_text():
+    return figures(Emf(W, H))
+
+
+def figures_anisotropic_world():
+    # Logical units of 0.1 pixel; the world transform scales and moves.
+    e = Emf(W, H)
+    e.rec("SETMAPMODE", MM_ANISOTROPIC).rec("SETWINDOWEXTEX", 3200, 2400).rec("SETVIEWPORTEXTEX", 320, 240)
+    e.rec("SETWORLDTRANSFORM", f32(0.9), 0, 0, f32(0.8), f32(150), f32(200))
+    return figures(e, 10)
+
+
+def arcs():
+    e = Emf(W, H)
+    e.pen(1, PS_SOLID, 2, rgb(0, 0, 160)).brush(2, BS_SOLID, rgb(250, 200, 60)).select(1).select(2)
+    for row, direction in ((0, AD_COUNTERCLOCKWISE), (1, AD_CLOCKWISE)):
+        y = 10 + row * 80
+        e.rec("SETARCDIRECTION", direction)
+        e.rec("ARC", 10, y, 80, y + 70, 80, y + 35, 45, y)
+        e.rec("PIE", 90, y, 160, y + 70, 160, y + 35, 125, y)
+        e.rec("CHORD", 170, y, 240, y + 70, 240, y + 10, 170, y + 60)
+        e.rec("ARCTO", 250, y, 310, y + 70, 310, y + 35, 280, y + 70)
+        e.rec("LINETO", 250, y + 70)
+    e.rec("MOVETOEX", 20, 200).rec("ANGLEARC", 60, 200, 30, f32(30), f32(240))
+    e.rec("MOVETOEX", 120, 200).rec("ANGLEARC", 160, 200, 30, f32(0), f32(-120))
+    e.rec("SETMAPMODE", MM_ANISOTROPIC).rec("SETWINDOWEXTEX", 200, 100).rec("SETVIEWPORTEXTEX", 100, 100)
+    e.rec("MOVETOEX", 520, 200).rec("ANGLEARC", 520, 200, 50, f32(0), f32(360))
+    return e
+
+
+def dashes():
+    e = Emf(W, H)
+    e.rec("SETBKCOLOR", rgb(255, 220, 0))
+    y = 20
+    for mode in (OPAQUE, TRANSPARENT):
+        e.rec("SETBKMODE", mode)
+        for i, style in enumerate((PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT)):
+            e.pen(1 + i, style, 1, rgb(200, 0, 0)).select(1 + i)
+            e.poly("POLYLINE", [(20, y), (300, y)])
+            e.stock(BLACK_PEN).delete(1 + i)
+            y += 25
+    return e
+
+
+def mono_brush_body(index):
+    bits = b"".join(struct.pack("<I", 0x0F if row < 4 else 0xF0) for row in range(8))
+    info = struct.pack("<IiiHHIIiiII", 40, 8, 8, 1, 1, 0, 32, 0, 0, 2, 0) + struct.pack("<II", 0, 0xFFFFFF)
+    return struct.pack("<6I", index, 0, 32, len(info), 32 + len(info), len(bits)) + info + bits
+
+
+def dib_brush_body(index):
+    # An 8 x 8, 1-bit checkerboard of 2-pixel squares, black and blue.
+    bits = b"".join(struct.pack("<I", 0x33 if (row // 2) % 2 else 0xCC) for row in range(8))
+    info = struct.pack("<IiiHHIIiiII", 40, 8, 8, 1, 1, 0, 32, 0, 0, 2, 0) + struct.pack("<II", 0, 0xC80000)
+    return struct.pack("<6I", index, 0, 32, len(info), 32 + len(info), len(bits)) + info + bits
+
+
+def brushes():
+    e = Emf(W, H)
+    # The default objects: a white figure with a black one-pixel line.
+    e.rec("RECTANGLE", 10, 10, 60, 50)
+    e.rec("SETBKCOLOR", rgb(255, 255, 200)).stock(NULL_PEN)
+    for i in range(6):
+        e.brush(1, BS_HATCHED, rgb(0, 0, 180), i).select(1)
+        e.rec("RECTANGLE", 70 + i * 40, 10, 106 + i * 40, 50)
+        e.stock(WHITE_BRUSH).delete(1)
+    e.stock(BLACK_BRUSH).rec("RECTANGLE", 10, 60, 310, 100)
+    e.rec("SETBKMODE", TRANSPARENT)
+    for i in range(6):
+        e.brush(1, BS_HATCHED, rgb(255, 255, 0), i).select(1)
+        e.rec("RECTANGLE", 20 + i * 48, 65, 60 + i * 48, 95)
+        e.stock(WHITE_BRUSH).delete(1)
+    e.rec("SETBKMODE", OPAQUE).rec("SETTEXTCOLOR", rgb(0, 120, 0)).rec("SETBKCOLOR", rgb(230, 230, 255))
+    e.raw(93, mono_brush_body(2)).select(2).rec("RECTANGLE", 10, 110, 100, 170)
+    e.stock(WHITE_BRUSH).raw(94, dib_brush_body(3)).select(3).rec("RECTANGLE", 110, 110, 200, 170)
+    for i, stock in enumerate((LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, NULL_BRUSH)):
+        e.stock(stock).stock(BLACK_PEN if i % 2 else WHITE_PEN).rec("RECTANGLE", 10 + i * 50, 180, 55 + i * 50, 230)
+    e.stock(NULL_BRUSH).stock(BLACK_PEN).rec("ELLIPSE", 220, 110, 310, 230)
+    return e
+
+
+def gradient(e, rect, mode, c0, c1):
+    x0, y0, x1, y1 = rect
+    v = b"".join(struct.pack("<iiHHHH", x, y, r << 8, g << 8, b << 8, 0) for x, y, (r, g, b) in
+                 ((x0, y0, c0), (x1, y1, c1)))
+    e.raw(118, struct.pack("<4iIII", x0, y0, x1 - 1, y1 - 1, 2, 1, mode) + v + struct.pack("<II", 0, 1))
+
+
+def pixels_gradients_small():
+    e = Emf(W, H)
+    gradient(e, (10, 10, 150, 70), 0, (255, 0, 0), (0, 0, 255))
+    gradient(e, (170, 10, 310, 70), 1, (255, 0, 0), (0, 0, 255))
+    for x in range(10, 60, 3):
+        e.rec("SETPIXELV", x, 80, rgb(0, 0, 0))
+    e.pen(1, PS_SOLID, 2, rgb(120, 0, 120)).brush(2, BS_SOLID, rgb(120, 200, 250)).select(1).select(2)
+    e.poly("POLYGON16", [(10, 100), (10, 160), (70, 160), (70, 100)])
+    e.poly("POLYLINE16", [(80, 100), (110, 160), (140, 100)])
+    e.poly("POLYBEZIER16", [(150, 160), (170, 90), (210, 90), (230, 160)])
+    e.polypoly("POLYPOLYGON16", [[(240, 100), (310, 100), (310, 160), (240, 160)], [(255, 115), (295, 115), (275, 145)]])
+    e.rec("MOVETOEX", 10, 180).poly("POLYLINETO16", [(60, 230), (110, 180)])
+    e.poly("POLYBEZIERTO16", [(130, 240), (170, 170), (200, 230)])
+    e.polypoly("POLYPOLYLINE16", [[(220, 180), (310, 180)], [(220, 200), (310, 230)]])
+    return e
+
+
+FIXTURES = {
+    "figures-mm-text": figures_mm_text,
+    "figures-anisotropic-world": figures_anisotropic_world,
+    "arcs": arcs,
+    "dashes": dashes,
+    "brushes": brushes,
+    "pixels-gradients-16bit": pixels_gradients_small,
+}

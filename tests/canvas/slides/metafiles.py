@@ -1,0 +1,137 @@
+"""Enhanced metafiles for the canvas's slide check: a small writer for
+hand-made fixtures and the filter that turns the records the canvas does
+not draw yet into GDI comments of the same size.
+"""
+
+import struct
+
+# Record types used here.
+EMR = dict(HEADER=1, POLYBEZIER=2, POLYGON=3, POLYLINE=4, POLYBEZIERTO=5, POLYLINETO=6, POLYPOLYLINE=7,
+           POLYPOLYGON=8, SETWINDOWEXTEX=9, SETWINDOWORGEX=10, SETVIEWPORTEXTEX=11, SETVIEWPORTORGEX=12, EOF=14,
+           SETPIXELV=15, SETMAPMODE=17, SETBKMODE=18, SETPOLYFILLMODE=19, SETROP2=20, SETTEXTALIGN=22,
+           SETTEXTCOLOR=24, SETBKCOLOR=25, MOVETOEX=27, SAVEDC=33, RESTOREDC=34, SETWORLDTRANSFORM=35,
+           MODIFYWORLDTRANSFORM=36, SELECTOBJECT=37, CREATEPEN=38, CREATEBRUSHINDIRECT=39, DELETEOBJECT=40,
+           ANGLEARC=41, ELLIPSE=42, RECTANGLE=43, ROUNDRECT=44, ARC=45, CHORD=46, PIE=47, LINETO=54, ARCTO=55,
+           SETARCDIRECTION=57, GDICOMMENT=70, POLYBEZIER16=85, POLYGON16=86, POLYLINE16=87, POLYBEZIERTO16=88,
+           POLYLINETO16=89, POLYPOLYLINE16=90, POLYPOLYGON16=91, CREATEMONOBRUSH=93, CREATEDIBPATTERNBRUSHPT=94,
+           EXTCREATEPEN=95, GRADIENTFILL=118)
+
+# What the filter comments out: text, bitmaps and regions, clipping.
+TEXT = {83, 84, 96, 97, 108}
+BITMAPS = {71, 72, 73, 74, 76, 77, 78, 79, 80, 81, 114, 116}
+CLIP = {26, 29, 30, 67, 75}
+PATH_USE = {62, 63, 64, 67, 68}
+BEGINPATH = 59
+
+
+def records(data):
+    at = 0
+    while at + 8 <= len(data):
+        rtype, size = struct.unpack_from("<II", data, at)
+        if size < 8 or at + size > len(data):
+            break
+        yield at, rtype, size
+        at += size
+        if rtype == EMR["EOF"]:
+            break
+
+
+def comment(size):
+    """A GDI comment of `size` bytes whose data is zeros."""
+    return struct.pack("<III", EMR["GDICOMMENT"], size, size - 12) + bytes(size - 12)
+
+
+def filter_emf(data):
+    """Text, bitmap, region and clip records, and path brackets (from
+    EMR_BEGINPATH to the record that uses the path) become GDI comments of
+    the same size, so that everything else stays where it was."""
+    out = bytearray(data)
+    in_path = False
+    for at, rtype, size in records(data):
+        drop = in_path or rtype in TEXT or rtype in BITMAPS or rtype in CLIP or rtype == BEGINPATH
+        if rtype == BEGINPATH:
+            in_path = True
+        elif in_path and rtype in PATH_USE:
+            in_path = False
+        if drop and rtype != EMR["HEADER"] and rtype != EMR["EOF"] and size >= 12:
+            out[at:at + size] = comment(size)
+    return bytes(out)
+
+
+def f32(v):
+    return struct.unpack("<i", struct.pack("<f", v))[0]
+
+
+class Emf:
+    """An EMF of w x h pixels on a 96-dpi reference device, in MM_TEXT
+    unless the records say otherwise."""
+
+    def __init__(self, w, h, handles=16):
+        self.w, self.h, self.handles = w, h, handles
+        self.body = bytearray()
+        self.count = 0
+
+    def raw(self, rtype, payload):
+        payload = bytes(payload)
+        payload += bytes(-len(payload) % 4)
+        self.body += struct.pack("<II", rtype, 8 + len(payload)) + payload
+        self.count += 1
+        return self
+
+    def rec(self, name, *ints):
+        return self.raw(EMR[name], struct.pack("<%di" % len(ints), *ints))
+
+    def poly(self, name, points, bounds=(0, 0, -1, -1)):
+        small = name.endswith("16")
+        fmt = "<hh" if small else "<ii"
+        payload = struct.pack("<4iI", *bounds, len(points)) + b"".join(struct.pack(fmt, *p) for p in points)
+        return self.raw(EMR[name], payload)
+
+    def polypoly(self, name, parts, bounds=(0, 0, -1, -1)):
+        small = name.endswith("16")
+        fmt = "<hh" if small else "<ii"
+        total = sum(len(p) for p in parts)
+        payload = struct.pack("<4iII", *bounds, len(parts), total)
+        payload += b"".join(struct.pack("<I", len(p)) for p in parts)
+        payload += b"".join(struct.pack(fmt, *pt) for p in parts for pt in p)
+        return self.raw(EMR[name], payload)
+
+    def pen(self, index, style, width, color):
+        return self.rec("CREATEPEN", index, style, width, 0, color)
+
+    def brush(self, index, style, color, hatch=0):
+        return self.rec("CREATEBRUSHINDIRECT", index, style, color, hatch)
+
+    def select(self, index):
+        return self.rec("SELECTOBJECT", index)
+
+    def stock(self, number):
+        return self.rec("SELECTOBJECT", 0x80000000 - 0x100000000 + number)
+
+    def delete(self, index):
+        return self.rec("DELETEOBJECT", index)
+
+    def bytes(self):
+        w, h = self.w, self.h
+        frame = (0, 0, w * 2540 // 96 - 1, h * 2540 // 96 - 1)
+        mm = (w * 254 // 960, h * 254 // 960)
+        um = (w * 254000 // 960, h * 254000 // 960)
+        eof = struct.pack("<IIIII", EMR["EOF"], 20, 0, 16, 20)
+        size = 108 + len(self.body) + len(eof)
+        header = struct.pack("<II4i4iIIIIHHIIIiiiiIIIii", 1, 108, 0, 0, w - 1, h - 1, *frame, 0x464D4520, 0x10000,
+                             size, self.count + 2, self.handles, 0, 0, 0, 0, w, h, *mm, 0, 0, 0, *um)
+        return header + bytes(self.body) + eof
+
+
+def rgb(r, g, b):
+    return r | (g << 8) | (b << 16)
+
+
+def size96(data):
+    """The frame at 96 dpi, inclusive: (right - left + 1) x 96 / 2540,
+    rounded (the canvas movie's stage size)."""
+    left, top, right, bottom = struct.unpack_from("<4i", data, 24)
+
+    def px(v):
+        return int((abs(v) + 1) * 96 / 2540 + 0.5)
+    return px(right - left), px(bottom - top)

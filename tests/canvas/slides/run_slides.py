@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""The canvas's slide check: every case of bounds.tsv is played through
+`slidewright render ... -o OUT.swf` into a movie, shown in Ruffle by the
+real-player harness, screenshot at the stage size and compared with its
+reference (tests/player/slide_check.py). A case fails when the figure is
+below its bound, when the player reports an error or a warning, or when a
+pixel probe of the case does not hold. Failing cases keep a diff picture.
+
+    run_slides.py SLIDEWRIGHT OUT_DIR [CASE...]
+
+Cases of kind "filtered" are shared-corpus slides with the records the
+canvas does not draw yet turned into GDI comments (metafiles.filter_emf);
+"fixture" cases are the hand-made metafiles in fixtures/; "pair" cases
+compare the screenshots of two inputs with each other.
+"""
+
+import csv
+import json
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+CORPUS = os.path.abspath(os.path.join(ROOT, "..", "shared", "corpus", "slides"))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "player"))
+import metafiles  # noqa: E402
+import slide_check  # noqa: E402
+
+# Pixel probes (stage x, y) and what must be there: ("near", colour) within
+# 40 per channel, or ("closer", a, b): nearer to colour a than to b (one-pixel
+# lines fall between two pixel rows in the player, so their pixels blend).
+PROBES = {
+    # The gap of the first PS_DASH line (18 on, 6 off from x = 20) takes the
+    # background colour when the background is opaque and stays clear (the
+    # white stage) when it is transparent.
+    "dashes": [((41, 20), ("closer", (255, 220, 0), (255, 255, 255))),
+               ((41, 120), ("closer", (255, 255, 255), (255, 220, 0))),
+               ((29, 20), ("closer", (200, 0, 0), (255, 255, 255)))],
+    # Default objects: white inside, a black line on the edge.
+    "brushes": [((35, 30), ("near", (255, 255, 255))), ((10, 30), ("closer", (0, 0, 0), (255, 255, 255)))],
+}
+# Eight pixels down from (x, y): at least four must show the colour. Between
+# a hatch's lines the background shows (after the JPEG step): light yellow
+# where opaque, the black rectangle beneath where transparent; on the left
+# edge of a hatched rectangle under NULL_PEN no outline darkens it.
+HATCH_ROWS = {
+    "brushes": [((80, 20), (255, 255, 200)), ((26, 72), (0, 0, 0)), ((70, 20), (255, 255, 200))],
+}
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=False, capture_output=True, text=True, **kw)
+
+
+def play(swf, shot, probes, out_dir):
+    cmd = ["node", os.path.join(ROOT, "tests", "player", "harness.mjs"), swf, "--time", "600",
+           "--shot", "400:" + shot,
+           "--timeout", "300000"]
+    for x, y in probes:
+        cmd += ["--probe", "400:%d,%d" % (x, y)]
+    r = run(cmd)
+    if r.returncode != 0:
+        raise RuntimeError("harness failed: " + r.stderr[-2000:])
+    rep = json.loads(r.stdout)
+    if not rep.get("loaded") or rep.get("timedOut") or not os.path.exists(shot):
+        raise RuntimeError("the movie did not play: stopped by %s, %s" % (rep.get("stoppedBy"), rep.get("failure")))
+    return rep
+
+
+def render(slidewright, inputs, swf):
+    r = run([slidewright, "render", *inputs, "-o", swf])
+    if r.returncode != 0:
+        raise RuntimeError("render failed: " + r.stderr)
+
+
+def dist(a, b):
+    return sum((x - y) ** 2 for x, y in zip(a, b))
+
+
+def near(a, b, tol=40):
+    return all(abs(x - y) <= tol for x, y in zip(a, b))
+
+
+def check_case(slidewright, row, out_dir):
+    name, kind, source = row["case"], row["kind"], row["input"]
+    problems = []
+    os.makedirs(out_dir, exist_ok=True)
+    if kind == "pair":
+        a, b = [os.path.join(CORPUS, s) for s in source.split("|")]
+        shots = []
+        for i, path in enumerate((a, b)):
+            swf = os.path.join(out_dir, "%s-%d.swf" % (name, i))
+            render(slidewright, [path], swf)
+            shot = os.path.join(out_dir, "%s-%d.png" % (name, i))
+            rep = play(swf, shot, [], out_dir)
+            problems += ["player: " + e for e in rep["errors"] + rep["warnings"]]
+            shots.append(shot)
+        reference, shot = shots
+    else:
+        if kind == "filtered":
+            path = os.path.join(out_dir, name + ".emf")
+            with open(os.path.join(CORPUS, source), "rb") as f, open(path, "wb") as out:
+                out.write(metafiles.filter_emf(f.read()))
+        else:
+            path = os.path.join(HERE, "fixtures", source)
+        reference = os.path.join(HERE, "references", row["reference"])
+        swf = os.path.join(out_dir, name + ".swf")
+        render(slidewright, [path], swf)
+        shot = os.path.join(out_dir, name + ".png")
+        probes = [p for p, _ in PROBES.get(name, [])]
+        for (x, y), _ in HATCH_ROWS.get(name, []):
+            probes += [(x, y + k) for k in range(8)]
+        rep = play(swf, shot, probes, out_dir)
+        problems += ["player: " + e for e in rep["errors"] + rep["warnings"]]
+        got = {(round(p["x"]), round(p["y"])): p["rgba"] for p in rep["probes"]}
+        for (x, y), want in PROBES.get(name, []):
+            c = got.get((x, y))
+            if c is None:
+                ok = False
+            elif want[0] == "near":
+                ok = near(Rgb(c), want[1])
+            else:
+                ok = dist(Rgb(c), want[1]) < dist(Rgb(c), want[2])
+            if not ok:
+                problems.append("probe %d,%d: %s, expected %s" % (x, y, c, want))
+        for (x, y), want in HATCH_ROWS.get(name, []):
+            hits = sum(1 for k in range(8) if got.get((x, y + k)) and near(Rgb(got[(x, y + k)]), want))
+            if hits < 4:
+                problems.append("hatch background at %d,%d: %d of 8 rows show %s" % (x, y, hits, want))
+    score, shift = slide_check.figure(slide_check.grey(reference), slide_check.grey(shot))
+    bound = float(row["bound"])
+    if score < bound:
+        problems.append("figure %.4f below the bound %.4f" % (score, bound))
+        slide_check.write_diff(slide_check.grey(reference), slide_check.grey(shot),
+                               os.path.join(out_dir, name + "-diff.png"))
+    return score, shift, problems
+
+
+def Rgb(c):
+    if isinstance(c, dict):
+        return [c["r"], c["g"], c["b"]]
+    return list(c[:3])
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    slidewright, out_dir, only = argv[0], argv[1], set(argv[2:])
+    failed = 0
+    with open(os.path.join(HERE, "bounds.tsv")) as f:
+        rows = [r for r in csv.DictReader((l for l in f if not l.startswith("#")), delimiter="\t")]
+    for row in rows:
+        if only and row["case"] not in only:
+            continue
+        try:
+            score, shift, problems = check_case(slidewright, row, out_dir)
+        except Exception as e:  # a case that cannot run fails
+            score, shift, problems = 0.0, (0, 0), [str(e)]
+        status = "ok" if not problems else "FAIL"
+        failed += bool(problems)
+        print("%-40s %s figure %.4f shift %s bound %s (table: %s)" % (row["case"], status, score, list(shift),
+                                                                    row["bound"], row["reached"]))
+        for p in problems:
+            print("    " + p)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
