@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class TCompileContext;
 class TFlashCanvas;
 class TFlashActionScript;
 class TFlashButton;
+class TFlashExternalMovie;
 class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
@@ -97,6 +99,12 @@ class TFlashMovie : public TBasedSWFStream {
   TFlashPlaceObject& PlaceObject(uint16_t depth);
   TFlashSprite& AddSprite();
   TFlashButton& AddButton(bool isButton2 = true, bool trackAsMenu = false);
+  // Imports another SWF file (movie/external_movie.h) by an import mode
+  // (TImportMode); its characters take ids after the host's when
+  // `renumber`. Fails naming the source when the ids would run out.
+  TFlashExternalMovie& AddExternalMovie(const std::string& fileName, uint8_t importMode, bool renumber = true);
+  TFlashExternalMovie& AddExternalMovie(TStream& stream, uint8_t importMode, bool renumber = true,
+                                        const std::string& sourceName = "");
 
   // Frame structure.
   // Closes the current frame: label, frame script, then `count` ShowFrames
@@ -167,6 +175,9 @@ class TFlashMovie : public TBasedSWFStream {
   // `accept` to false leaves the image unloaded.
   using TLoadImageEvent = std::function<void(TFlashImage& image, const std::string& fileName, bool& accept)>;
   TLoadImageEvent OnLoadImage;
+  // Draws the font-name prefixes of imported movies; seeded from the
+  // system's random device (tests seed it for stable output).
+  std::mt19937& RandomEngine() { return random_; }
 
  private:
   std::vector<std::unique_ptr<TBasedSWFObject>> objects_;
@@ -191,6 +202,7 @@ class TFlashMovie : public TBasedSWFStream {
   TFlashSpriteList sprites_;
   TFlashTextList texts_;
   TFlashVideoList videos_;
+  std::mt19937 random_{std::random_device{}()};
 };
 
 }  // namespace sw

@@ -15,12 +15,7 @@ void TSWFDefineSprite::Assign(const TBasedSWFObject& source) {
   Objects.clear();
   for (const auto& o : s->Objects) {
     if (o->LibraryLevel() != 0) continue;  // high-level objects are copied by their owner
-    const auto& tag = static_cast<const TSWFObject&>(*o);
-    std::unique_ptr<TSWFObject> copy;
-    if (dynamic_cast<const TSWFByteCodeTag*>(&tag)) copy = std::make_unique<TSWFByteCodeTag>();
-    else copy = CreateTagObject(tag.TagID);
-    copy->Assign(tag);
-    Objects.push_back(std::move(copy));
+    Objects.push_back(CloneTagObject(static_cast<const TSWFObject&>(*o)));
   }
 }
 

@@ -46,10 +46,6 @@ void TSWFStreamReader::LoadFromFile(const std::string& fileName) {
   LoadFromStream(file);
 }
 
-namespace {
-
-// Inflates `in` into at most `limit` bytes. The output grows with what zlib
-// really produces, so a lying length allocates nothing up front.
 std::vector<uint8_t> Inflate(const std::vector<uint8_t>& in, uint64_t limit) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw ESWFError("Cannot start zlib decompression");
@@ -79,8 +75,6 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t>& in, uint64_t limit) {
   inflateEnd(&z);
   return out;
 }
-
-}  // namespace
 
 void TSWFStreamReader::LoadFromStream(TStream& stream) {
   tags_.clear();
@@ -307,10 +301,81 @@ void TSWFStreamReader::MoveResources(int toFrame, int fromFrame, int untilFrame)
   }
 }
 
+bool IsCharacterDefinitionCode(uint16_t code) {
+  switch (code) {
+    case 2: case 6: case 7: case 10: case 11: case 14: case 20: case 21: case 22: case 32: case 33:
+    case 34: case 35: case 36: case 37: case 39: case 46: case 48: case 60: case 75: case 83: case 84:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// Codes whose body starts with the id of a character they refer to.
+bool StartsWithReferenceCode(uint16_t code) {
+  switch (code) {
+    case 4: case 5: case 13: case 15: case 17: case 23: case 59: case 61: case 62: case 73: case 74: case 78: case 88:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The leading id of a record kept as bytes: in a raw tag object's data, or
+// in the body stream when the entry has no object. Null when the body is
+// shorter than an id.
+struct TRawLeadingId {
+  uint8_t* bytes = nullptr;
+  TSWFByteCodeTag* tag = nullptr;
+  std::vector<uint8_t> data;
+
+  uint16_t Get() const { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+  void Set(uint16_t id) {
+    bytes[0] = static_cast<uint8_t>(id);
+    bytes[1] = static_cast<uint8_t>(id >> 8);
+    if (tag) tag->SetDataBytes(data);
+  }
+};
+
+}  // namespace
+
 uint16_t TSWFStreamReader::RenumberCharacters(uint16_t firstID) {
+  // Records kept as bytes (a reader that failed, or an entry left without an
+  // object) take part through the id their body starts with, so that they
+  // never keep an old id that collides with the new ones.
+  auto rawLeadingId = [this](TSWFTagInfo& info, TRawLeadingId& raw) -> uint16_t {
+    TSWFObject* tag = info.TagObject();
+    if (auto* code = dynamic_cast<TSWFByteCodeTag*>(tag)) {
+      raw.tag = code;
+      raw.data = code->DataBytes();
+      if (raw.data.size() < 2) return 0xFFFF;
+      raw.bytes = raw.data.data();
+      return code->StoredTagID;
+    }
+    if (tag || info.BodySize < 2) return 0xFFFF;
+    auto& body = BodyStream().Bytes();
+    size_t at = static_cast<size_t>(info.Position) + (info.LongHeader ? 6 : 2);
+    if (at + 2 > body.size()) return 0xFFFF;
+    raw.bytes = body.data() + at;
+    return info.TagID;
+  };
+
   std::vector<uint16_t> defined;
   for (auto& info : tags_) {
     TSWFObject* tag = info->TagObject();
+    TRawLeadingId raw;
+    uint16_t rawCode = rawLeadingId(*info, raw);
+    if (raw.bytes) {
+      if (!IsCharacterDefinitionCode(rawCode)) continue;
+      bool include = true;
+      if (tag && OnRenumberTag) OnRenumberTag(*tag, include);
+      if (!include) continue;
+      defined.push_back(raw.Get());
+      raw.Set(static_cast<uint16_t>(firstID + defined.size() - 1));
+      continue;
+    }
     if (!tag) continue;
     bool include = true;
     if (OnRenumberTag) OnRenumberTag(*tag, include);
@@ -321,13 +386,22 @@ uint16_t TSWFStreamReader::RenumberCharacters(uint16_t firstID) {
     });
   }
   if (defined.empty()) return firstID;
+  auto renumber = [&](uint16_t& id) {
+    auto it = std::find(defined.begin(), defined.end(), id);
+    if (it != defined.end()) id = static_cast<uint16_t>(firstID + (it - defined.begin()));
+  };
   for (auto& info : tags_) {
-    TSWFObject* tag = info->TagObject();
-    if (!tag) continue;
-    tag->VisitReferencedIds([&](uint16_t& id) {
-      auto it = std::find(defined.begin(), defined.end(), id);
-      if (it != defined.end()) id = static_cast<uint16_t>(firstID + (it - defined.begin()));
-    });
+    TRawLeadingId raw;
+    uint16_t rawCode = rawLeadingId(*info, raw);
+    if (raw.bytes) {
+      if (StartsWithReferenceCode(rawCode)) {
+        uint16_t id = raw.Get();
+        renumber(id);
+        raw.Set(id);
+      }
+      continue;
+    }
+    if (TSWFObject* tag = info->TagObject()) tag->VisitReferencedIds(renumber);
   }
   return static_cast<uint16_t>(firstID + defined.size());
 }

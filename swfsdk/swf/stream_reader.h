@@ -65,7 +65,10 @@ class TSWFStreamReader : public TBasedSWFStream {
   int FindFrame(int frameNumber) override;
   void MakeStream() override;
   void MoveResources(int toFrame, int fromFrame, int untilFrame) override;
-  // Gives the defined characters new ids from firstID on; returns the next free id.
+  // Gives the defined characters new ids from firstID on; returns the next
+  // free id. Records kept as bytes take part through the id their body
+  // starts with (a definition's own id, or the character a placement,
+  // removal, sound start or font info refers to).
   uint16_t RenumberCharacters(uint16_t firstID);
 
   TReadTagEvent OnReadTag;
@@ -77,7 +80,15 @@ class TSWFStreamReader : public TBasedSWFStream {
   int64_t bodyOffset_ = 0;
 };
 
+// Inflates zlib data into at most `limit` bytes (fewer when the data ends
+// first). The output grows only with what zlib really produces, so a lying
+// length allocates nothing up front. Damaged or cut data throws ESWFError.
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& in, uint64_t limit);
+
 // Whether a tag code is a resource definition that MoveResources moves.
 bool IsResourceTagCode(uint16_t code);
+// Whether a record of this code defines a character (its body starts with
+// the character's id).
+bool IsCharacterDefinitionCode(uint16_t code);
 
 }  // namespace sw

@@ -132,4 +132,12 @@ const char* TagName(uint16_t code) {
   return c ? c->name : "Unknown";
 }
 
+std::unique_ptr<TSWFObject> CloneTagObject(const TSWFObject& tag) {
+  std::unique_ptr<TSWFObject> copy;
+  if (dynamic_cast<const TSWFByteCodeTag*>(&tag)) copy = std::make_unique<TSWFByteCodeTag>();
+  else copy = CreateTagObject(tag.TagID);
+  copy->Assign(tag);
+  return copy;
+}
+
 }  // namespace sw

@@ -12,6 +12,9 @@ namespace sw {
 // toolkit yet and unknown codes give a TSWFByteCodeTag holding the stored
 // code (Description "Uniknow tag" for unknown codes).
 std::unique_ptr<TSWFObject> CreateTagObject(uint16_t code);
+// A fresh object of the same class holding the tag's state (Assign); a raw
+// record stays a raw record.
+std::unique_ptr<TSWFObject> CloneTagObject(const TSWFObject& tag);
 // Whether the registry knows the code (one of the 63 SWF tags it lists).
 bool IsKnownTagCode(uint16_t code);
 // Whether a class of its own reads and writes the code.
