@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "movie/flash_object.h"
@@ -28,11 +29,16 @@ class TFlashExternalMovie;
 class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
+class TFlashFont;
 class TFlashImage;
 class TFlashSound;
+class TFlashText;
 class TFlashSprite;
 class TFlashVisualObject;
 struct TEdgePoint;
+namespace gdi {
+struct LogFont;
+}
 
 class TFlashMovie : public TBasedSWFStream {
  public:
@@ -92,6 +98,26 @@ class TFlashMovie : public TBasedSWFStream {
   TFlashSound& BackgroundSound();
   TFlashSound* BackgroundSoundOrNull() const { return backgroundSound_.get(); }
   bool HasStreamSound() const { return hasStreamSound_; }
+
+  // Font and text factories (movie/flash_font.h, movie/flash_text.h); sizes
+  // and rectangles in the movie's units, colours packed with alpha.
+  // A device font without name.
+  TFlashFont& AddFont();
+  // From a logical font; asDevice is set before the font takes it.
+  TFlashFont& AddFont(const gdi::LogFont& logFont, bool asDevice);
+  TFlashFont& AddFont(std::u16string_view name, bool bold, bool italic, uint16_t size, bool asDevice);
+  TFlashText& AddText();
+  // Static texts in a rectangle.
+  TFlashText& AddText(std::string_view text, uint32_t rgba, TFlashFont* font, const TRect& bounds);
+  TFlashText& AddText(std::u16string_view text, uint32_t rgba, TFlashFont* font, const TRect& bounds);
+  // A static text anchored at (x, y) with an alignment of TFlashText.
+  TFlashText& AddText(std::u16string_view text, uint32_t rgba, TFlashFont* font, int32_t x, int32_t y,
+                      uint8_t align);
+  // A read-only edit text in the rectangle showing the variable.
+  TFlashText& AddDynamicText(std::string_view variable, std::string_view text, uint32_t rgba, TFlashFont* font,
+                             const TRect& bounds);
+  TFlashText& AddDynamicText(std::string_view variable, std::u16string_view text, uint32_t rgba, TFlashFont* font,
+                             const TRect& bounds);
 
   // Placements, sprites and buttons (movie/place_object.h, movie/sprite.h,
   // movie/button.h). A placement without object changes what is at the depth.

@@ -25,7 +25,13 @@ class TFlashObjectList {
 };
 
 class TFlashButtonList : public TFlashObjectList {};
-class TFlashFontList : public TFlashObjectList {};
+class TFlashFont;
+class TFlashFontList : public TFlashObjectList {
+ public:
+  // The first font with the same name (as wide text), bold and italic
+  // flags, and with matchSize also the same size; nullptr when none.
+  TFlashFont* FindFont(const TFlashFont& font, bool matchSize) const;
+};
 class TFlashImageList : public TFlashObjectList {};
 class TFlashMorphShapeList : public TFlashObjectList {};
 class TFlashShapeList : public TFlashObjectList {};

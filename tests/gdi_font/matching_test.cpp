@@ -56,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Carlito-BoldItalic.ttf"},
         MatchCase{"Cambria", u"Cambria", FW_NORMAL, false, u"Caladea", "Caladea-Regular.ttf"},
         MatchCase{"CambriaItalic", u"Cambria", FW_NORMAL, true, u"Caladea", "Caladea-Italic.ttf"},
+        // LibreOffice's bullets: the face's old name.
+        MatchCase{"StarSymbol", u"StarSymbol", FW_NORMAL, false, u"OpenSymbol", "opens___.ttf"},
         // Unknown names and no name fall back to DejaVu Sans.
         MatchCase{"Unknown", u"No Such Face 123", FW_NORMAL, false, u"DejaVu Sans",
                   "DejaVuSans.ttf"},

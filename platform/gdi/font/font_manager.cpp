@@ -150,6 +150,8 @@ std::u16string FontManager::SubstituteFor(std::u16string_view faceName) {
       {u"courier new", u"Liberation Mono"},
       {u"calibri", u"Carlito"},
       {u"cambria", u"Caladea"},
+      // LibreOffice's bullets name the symbol face by its old name.
+      {u"starsymbol", u"OpenSymbol"},
   };
   std::u16string key = Lower(Significant(faceName));
   for (const Entry& e : kTable)

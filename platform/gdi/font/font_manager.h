@@ -3,7 +3,8 @@
 //
 // Names of the common office faces resolve to metric-compatible substitutes
 // (Arial -> Liberation Sans, Times New Roman -> Liberation Serif,
-// Courier New -> Liberation Mono, Calibri -> Carlito, Cambria -> Caladea);
+// Courier New -> Liberation Mono, Calibri -> Carlito, Cambria -> Caladea,
+// StarSymbol -> OpenSymbol);
 // other names go through fontconfig's own matching, whose last resort is the
 // general fallback (DejaVu Sans). Weight and italic pick the real styled face
 // where one exists; otherwise the style is synthesised.
