@@ -29,17 +29,17 @@ import metafiles  # noqa: E402
 import slide_check  # noqa: E402
 
 # Pixel probes (stage x, y) and what must be there: ("near", colour) within
-# 40 per channel, or ("closer", a, b): nearer to colour a than to b (one-pixel
-# lines fall between two pixel rows in the player, so their pixels blend).
+# 40 per channel, or ("line", colour): a pixel of a one-pixel line of that
+# colour over white, which the player may draw across two pixel rows, so
+# that each holds half of it (the colour, or its even blend with white).
 PROBES = {
     # The gap of the first PS_DASH line (18 on, 6 off from x = 20) takes the
     # background colour when the background is opaque and stays clear (the
     # white stage) when it is transparent.
-    "dashes": [((41, 20), ("closer", (255, 220, 0), (255, 255, 255))),
-               ((41, 120), ("closer", (255, 255, 255), (255, 220, 0))),
-               ((29, 20), ("closer", (200, 0, 0), (255, 255, 255)))],
+    "dashes": [((41, 20), ("line", (255, 220, 0))), ((41, 120), ("near", (255, 255, 255))),
+               ((29, 20), ("line", (200, 0, 0)))],
     # Default objects: white inside, a black line on the edge.
-    "brushes": [((35, 30), ("near", (255, 255, 255))), ((10, 30), ("closer", (0, 0, 0), (255, 255, 255)))],
+    "brushes": [((35, 30), ("near", (255, 255, 255))), ((10, 30), ("line", (0, 0, 0)))],
 }
 # Eight pixels down from (x, y): at least four must show the colour. Between
 # a hatch's lines the background shows (after the JPEG step): light yellow
@@ -73,10 +73,6 @@ def render(slidewright, inputs, swf):
     r = run([slidewright, "render", *inputs, "-o", swf])
     if r.returncode != 0:
         raise RuntimeError("render failed: " + r.stderr)
-
-
-def dist(a, b):
-    return sum((x - y) ** 2 for x, y in zip(a, b))
 
 
 def near(a, b, tol=40):
@@ -122,7 +118,8 @@ def check_case(slidewright, row, out_dir):
             elif want[0] == "near":
                 ok = near(Rgb(c), want[1])
             else:
-                ok = dist(Rgb(c), want[1]) < dist(Rgb(c), want[2])
+                half = [(v + 255) / 2 for v in want[1]]
+                ok = near(Rgb(c), want[1]) or near(Rgb(c), half, 20)
             if not ok:
                 problems.append("probe %d,%d: %s, expected %s" % (x, y, c, want))
         for (x, y), want in HATCH_ROWS.get(name, []):
