@@ -396,7 +396,8 @@ void TGenerator::BinOp(TBinOpNode& b) {
   // has no StackSwap: there the right operand is compiled first.
   int op = b.Op;
   const bool mirrored = op == '>' || op == TK_LE || op == TK_SGT || op == TK_SLE;
-  if (mirrored) op = op == '>' ? '<' : op == TK_LE ? TK_GE : op == TK_SGT ? TK_SLT : TK_SGE;
+  if (mirrored)
+    op = op == '>' ? int{'<'} : op == TK_LE ? int{TK_GE} : op == TK_SGT ? int{TK_SLT} : int{TK_SGE};
   if (mirrored && C.Swf4Mode()) {
     Node(b.Right);
     Node(b.Left);
@@ -456,6 +457,10 @@ void TGenerator::UnOp(TUnOpNode& u) {
       PushInt(0);
       Node(u.Operand);
       S.Subtract();
+      break;
+    case '+':
+      Node(u.Operand);
+      S.ToNumber();
       break;
     case '~':
       Node(u.Operand);
@@ -545,6 +550,21 @@ void TGenerator::Call(TFuncCallNode& c) {
   // "new Number(1)" and the like construct objects: only plain calls are
   // built-in functions.
   if (!c.Base && !isNew && Builtin(c)) return Discard(c);
+  if (c.Method || c.CallsValue) {
+    // base[m](args), or a function value called as it stands: the method
+    // name undefined makes CallMethod and NewMethod call the object itself.
+    Arguments(c.Args);
+    Node(c.Base);
+    if (c.Method)
+      Node(c.Method);
+    else
+      PushUndefined();
+    if (isNew)
+      S.NewMethod();
+    else
+      S.CallMethod();
+    return Discard(c);
+  }
   const int argCount = c.Args ? static_cast<int>(c.Args->Items.size()) : 0;
   if (c.Class && !isNew) {
     if (argCount != 1) Fail(FormatMessage("Invalid cast operation in line %d\nRequires 1 parameter.", c.Line));
@@ -791,10 +811,13 @@ bool TGenerator::Builtin(TFuncCallNode& c) {
     S.SetVariable();
     PushUndefined();
   } else if (name == "fscommand") {
-    require(2);
+    // One argument is the command alone ("quit"): its arguments are empty.
+    if (count != 1) require(2);
     if (!isString(args[0])) Fail(FormatMessage("Invalid parameters 1 in \"fscommand\" in line %d", c.Line));
-    if (!isString(args[1])) Fail(FormatMessage("Invalid parameters 2 in \"fscommand\" in line %d", c.Line));
-    S.FSCommand(Text(static_cast<TStrNode*>(args[0])->Name), Text(static_cast<TStrNode*>(args[1])->Name));
+    if (count == 2 && !isString(args[1]))
+      Fail(FormatMessage("Invalid parameters 2 in \"fscommand\" in line %d", c.Line));
+    S.FSCommand(Text(static_cast<TStrNode*>(args[0])->Name),
+                count == 2 ? Text(static_cast<TStrNode*>(args[1])->Name) : std::string());
     PushUndefined();
   } else if (name == "fscommand2") {
     if (count < 1) Fail(FormatMessage("Invalid parameters list in \"fscommand2\" in line %d\n", c.Line));

@@ -156,6 +156,11 @@ class TFuncCallNode : public TParseTreeNode {
   std::string Inline(TTreePrinter& p) const override;
   TParseTreeNode* Base = nullptr;
   int Name = 0;
+  // A computed method name: the call of Base[Method](Args).
+  TParseTreeNode* Method = nullptr;
+  // Base is itself the function (or, with "new", the constructor) called:
+  // the call of any expression, f()(x) or (c ? f : g)(x).
+  bool CallsValue = false;
   TExprListNode* Args = nullptr;
   TClassInfo* Class = nullptr;  // when the name is a class
   TIdentInfo* Ident = nullptr;  // resolved name when it is no class

@@ -58,15 +58,17 @@ using namespace sw;
 }
 %parse-param {sw::TParser& P}
 %lex-param {sw::TParser& P}
-/* Conflicts, each resolved as intended by bison's defaults:
-   - shift/reduce on ";" after a nested function (twice): the ";" belongs
-     to the function;
-   - shift/reduce on FINALLY after "try S catch (...)": the nearest try
-     takes it;
-   - reduce/reduce on "{" "}" at the start of a statement, before ";", "-"
-     and "[": an empty block, not an empty object literal (earlier rule);
-   - reduce/reduce on ";" after "var f = function () {}": the ";" ends the
-     declarator list (earlier rule). */
+/* Conflicts, each resolved as intended by shifting; the build fails when
+   their number changes, and there is no reduce/reduce conflict:
+   - ";" after a nested function (twice, stmt_list): the ";" belongs to the
+     function;
+   - FINALLY after "try S catch (...)" (try_stmt): the nearest try takes it;
+   - ";" and "(" after "x = function () {}" and after
+     "var x = function () {}" at the start of a statement (fn_assign_stmt,
+     fn_var_head): the ";" ends that statement rather than standing as an
+     empty one, and "(" calls the literal; before any other token the
+     statement ends without ";". */
+%expect 7
 
 %union {
   int ival;
@@ -106,10 +108,11 @@ using namespace sw;
 %token <ival> STRING 304 IDENT 305
 %token <dval> NUMBER 306
 %token <ival> ASSIGNOP 307 SLASHPATH 308
-%token NOT 309 OR 310 AND 311 BITOR 312 BITAND 313 BITXOR 314 EQ 315 LE 316
+%token <ival> NOT 309 OR 310 AND 311
+%token BITOR 312 BITAND 313 BITXOR 314 EQ 315 LE 316
 %token GE 317 NE 318 STRICTEQ 319 STRICTNE 320 INSTANCEOF 321 INCR 322
-%token DECR 323 SHL 324 SHR 325 USHR 326 SADD 327 SEQ 328 SNE 331 SGT 332
-%token SGE 333 SLT 334 SLE 335
+%token DECR 323 SHL 324 SHR 325 USHR 326
+%token <ival> SADD 327 SEQ 328 SNE 331 SGT 332 SGE 333 SLT 334 SLE 335
 
 %precedence LOWER_THAN_ELSE
 %precedence ELSE
@@ -125,16 +128,24 @@ using namespace sw;
 %left '*' '/' '%'
 
 %type <program> program items event_handler program_open
-%type <node> item statement expression expr_item assignment conditional infix
-%type <node> unary operand primary for_init expr_opt import_stmt member
-%type <ref> reference
+%type <node> item statement expression assignment conditional infix
+%type <node> unary postfix primary for_init expr_opt import_stmt member
+%type <node> lhs new_expr member_expr call_expr
+%type <node> expression_nb assignment_nb conditional_nb infix_nb unary_nb postfix_nb
+%type <node> lhs_nb new_expr_nb member_expr_nb call_expr_nb primary_nb
+%type <list> comma_list_nb
+%type <ival> member_name type_name
 %type <func> function_def function_literal plain_head literal_head signature
 %type <func> get_head set_head
-%type <list> arguments array_literal object_literal properties comma_list
-%type <node> call
+%type <list> arguments arg_list array_literal element_list object_literal
+%type <list> properties comma_list
+%type <ival> elision elision_opt
 %type <pair> property event
 %type <stmts> stmt_list stmt_list_opt body
-%type <vars> var_stmt declarators nested_function
+%type <vars> var_stmt declarators nested_function fn_var_stmt var_list fn_var_head
+%type <var> first_declarator
+%type <node> assignment_nofn
+%type <node> fn_assign_stmt
 %type <var> declarator
 %type <args> parameters
 %type <arg> parameter
@@ -206,13 +217,13 @@ event
 /* Functions. */
 
 plain_head
-  : FUNCTION IDENT            { $$ = P.FunctionHead($2, 0, @1); }
+  : FUNCTION member_name      { $$ = P.FunctionHead($2, 0, @1); }
   ;
 get_head
-  : FUNCTION_GET IDENT        { $$ = P.FunctionHead($2, TParseTreeNode::nfGetter, @1); }
+  : FUNCTION_GET member_name  { $$ = P.FunctionHead($2, TParseTreeNode::nfGetter, @1); }
   ;
 set_head
-  : FUNCTION_SET IDENT        { $$ = P.FunctionHead($2, TParseTreeNode::nfSetter, @1); }
+  : FUNCTION_SET member_name  { $$ = P.FunctionHead($2, TParseTreeNode::nfSetter, @1); }
   ;
 
 function_def
@@ -252,7 +263,12 @@ parameter
 
 type_opt
   : %empty                    { $$ = TIdentInfo::kNoType; }
-  | ':' IDENT                 { $$ = $2; }
+  | ':' type_name             { $$ = $2; }
+  ;
+
+type_name
+  : IDENT
+  | type_name '.' IDENT       { $$ = P.DottedName($1, $3); }
   ;
 
 body
@@ -282,11 +298,10 @@ statement
   : ';'                       { $$ = P.Make<TNullStmtNode>(@1); }
   | '{' stmt_list '}'         { $$ = $2; }
   | '{' '}'                   { $$ = P.Make<TStmtListNode>(@1); }
-  | expression ';'            { $$ = $1; $$->Flags |= TParseTreeNode::nfDiscard; }
-  | reference '=' function_literal
-                              { $$ = P.Assign($1, TAssignNode::opAssign, $3,
-                                              TParseTreeNode::nfDiscard, @1); }
+  | expression_nb ';'         { $$ = $1; $$->Flags |= TParseTreeNode::nfDiscard; }
+  | fn_assign_stmt
   | var_stmt                  { $$ = $1; }
+  | fn_var_stmt               { $$ = $1; }
   | IF '(' expression ')' statement %prec LOWER_THAN_ELSE
                               { auto* s = P.Make<TIfStmtNode>(@1);
                                 s->Condition = $3; s->Then = $5; $$ = s; }
@@ -318,15 +333,15 @@ statement
                                 s->Init = $3; s->Condition = $5; s->Step = $7;
                                 if ($7) $7->Flags |= TParseTreeNode::nfDiscard;
                                 s->Body = $9; $$ = s; }
-  | FOR '(' VAR IDENT IN primary ')' statement
-                              { $$ = P.ForIn(true, $4, $6, $8, @1); }
-  | FOR '(' IDENT IN primary ')' statement
+  | FOR '(' VAR IDENT type_opt IN expression ')' statement
+                              { $$ = P.ForIn(true, $4, $7, $9, @1); }
+  | FOR '(' IDENT IN expression ')' statement
                               { $$ = P.ForIn(false, $3, $5, $7, @1); }
   | BREAK ';'                 { $$ = P.Make<TBreakStmtNode>(@1); }
   | CONTINUE ';'              { $$ = P.Make<TContinueStmtNode>(@1); }
   | RETURN ';'                { $$ = P.Make<TReturnStmtNode>(@1); }
   | RETURN expression ';'     { auto* s = P.Make<TReturnStmtNode>(@1); s->Value = $2; $$ = s; }
-  | WITH '(' primary ')' statement
+  | WITH '(' expression ')' statement
                               { auto* s = P.Make<TWithStmtNode>(@1);
                                 s->Object = $3; s->Body = $5; $$ = s; }
   | TELLTARGET '(' expression ')' statement
@@ -383,16 +398,12 @@ finally_clause
   : FINALLY '{' stmt_list_opt '}'  { $$ = $3; }
   ;
 
-/* Variable declarations. A declarator whose value is a function literal is
-   listed before the statement form without ";", so that a following ";"
-   ends the list rather than standing as an empty statement. */
+/* Variable declarations. */
 
 declarator
-  : IDENT type_opt            { $$ = P.Declarator($1, $2, nullptr, false, @1); }
-  | IDENT type_opt '=' function_literal
-                              { $$ = P.Declarator($1, $2, $4, true, @1); }
+  : IDENT type_opt            { $$ = P.Declarator($1, $2, nullptr, @1); }
   | IDENT type_opt '=' assignment
-                              { $$ = P.Declarator($1, $2, $4, false, @1); }
+                              { $$ = P.Declarator($1, $2, $4, @1); }
   ;
 
 declarators
@@ -401,36 +412,47 @@ declarators
                               { $$ = $1; $$->Items.push_back($3); }
   ;
 
+first_declarator
+  : IDENT type_opt            { $$ = P.Declarator($1, $2, nullptr, @1); }
+  | IDENT type_opt '=' assignment_nofn
+                              { $$ = P.Declarator($1, $2, $4, @1); }
+  ;
+
+var_list
+  : first_declarator          { $$ = P.Make<TVarDeclListNode>(@1); $$->Items.push_back($1); }
+  | var_list ',' declarator   { $$ = $1; $$->Items.push_back($3); }
+  ;
+
 var_stmt
-  : VAR declarators ';'       { $$ = $2; }
-  | VAR IDENT type_opt '=' function_literal
-                              { $$ = P.Make<TVarDeclListNode>(@1);
-                                $$->Items.push_back(P.Declarator($2, $3, $5, true, @2)); }
+  : VAR var_list ';'          { $$ = $2; }
   ;
 
 /* Expressions. */
 
 expression
-  : expr_item
+  : assignment
   | comma_list                { $$ = $1; }
   ;
 
-expr_item
-  : assignment
+comma_list
+  : assignment ',' assignment { $$ = P.List(TParseTreeNode::nfComma, @1);
+                                P.Append($$, $1); P.Append($$, $3); }
+  | comma_list ',' assignment { $$ = P.Append($1, $3); }
+  ;
+
+/* A function literal is a whole assignment expression (an argument, an
+   element or property value, the right of "=" or "||"), or is called at
+   once. */
+assignment
+  : assignment_nofn
   | function_literal          { $$ = $1; }
   ;
 
-comma_list
-  : expr_item ',' expr_item   { $$ = P.List(TParseTreeNode::nfComma, @1);
-                                P.Append($$, $1); P.Append($$, $3); }
-  | comma_list ',' expr_item  { $$ = P.Append($1, $3); }
-  ;
-
-assignment
+assignment_nofn
   : conditional
-  | reference ASSIGNOP assignment
-                              { $$ = P.Assign($1, $2, $3, 0, @1); }
-  | reference '=' assignment  { $$ = P.Assign($1, TAssignNode::opAssign, $3, 0, @1); }
+  | infix OR function_literal { $$ = P.BinOp(TK_OR, $1, $3, @1); }
+  | lhs ASSIGNOP assignment   { $$ = P.Assign(P.Target($1), $2, $3, 0, @1); }
+  | lhs '=' assignment        { $$ = P.Assign(P.Target($1), TAssignNode::opAssign, $3, 0, @1); }
   ;
 
 conditional
@@ -473,10 +495,11 @@ infix
   ;
 
 unary
-  : operand
-  | INCR reference            { $$ = P.Assign($2, TK_INCR, nullptr, 0, @1); }
-  | DECR reference            { $$ = P.Assign($2, TK_DECR, nullptr, 0, @1); }
+  : postfix
+  | INCR lhs                  { $$ = P.Assign(P.Target($2), TK_INCR, nullptr, 0, @1); }
+  | DECR lhs                  { $$ = P.Assign(P.Target($2), TK_DECR, nullptr, 0, @1); }
   | '-' unary                 { $$ = P.UnOp('-', $2, @1); }
+  | '+' unary                 { $$ = P.UnOp('+', $2, @1); }
   | NOT unary                 { $$ = P.UnOp(TK_NOT, $2, @1); }
   | '~' unary                 { $$ = P.UnOp('~', $2, @1); }
   | DELETE unary              { $$ = P.UnOp(TK_DELETE, $2, @1); }
@@ -484,52 +507,242 @@ unary
   | VOID unary                { $$ = P.UnOp(TK_VOID, $2, @1); }
   ;
 
-operand
+postfix
+  : lhs
+  | lhs INCR                  { $$ = P.Assign(P.Target($1), TK_INCR, nullptr, TParseTreeNode::nfPostfix, @1); }
+  | lhs DECR                  { $$ = P.Assign(P.Target($1), TK_DECR, nullptr, TParseTreeNode::nfPostfix, @1); }
+  ;
+
+/* Member, "new" and call expressions as the language defines them: "new"
+   takes a member expression and its own argument list (or none), and a
+   call applies to any member expression; the chain goes on after either. */
+
+lhs
+  : new_expr
+  | call_expr
+  ;
+
+new_expr
+  : member_expr
+  | NEW new_expr              { $$ = P.New($2, P.List(0, @2), @1); }
+  ;
+
+member_expr
   : primary
+  | member_expr '.' member_name
+                              { $$ = P.MemberRef($1, $3, @1); }
+  | member_expr '[' expression ']'
+                              { $$ = P.IndexRef($1, $3, @1); }
+  | NEW member_expr '(' arguments ')'
+                              { $$ = P.New($2, $4, @1); }
+  ;
+
+call_expr
+  : member_expr '(' arguments ')'
+                              { $$ = P.CallOf($1, $3, @1); }
+  | function_literal '(' arguments ')'
+                              { $$ = P.CallOf($1, $3, @1); }
+  | call_expr '(' arguments ')'
+                              { $$ = P.CallOf($1, $3, @1); }
+  | call_expr '.' member_name { $$ = P.MemberRef($1, $3, @1); }
+  | call_expr '[' expression ']'
+                              { $$ = P.IndexRef($1, $3, @1); }
+  ;
+
+/* After "." the word operators are member names ("p.add(q)"). */
+member_name
+  : IDENT
+  | SADD                      { $$ = P.WordName($1); }
+  | AND                       { $$ = P.WordName($1); }
+  | OR                        { $$ = P.WordName($1); }
+  | NOT                       { $$ = P.WordName($1); }
+  | SEQ                       { $$ = P.WordName($1); }
+  | SNE                       { $$ = P.WordName($1); }
+  | SLT                       { $$ = P.WordName($1); }
+  | SGT                       { $$ = P.WordName($1); }
+  | SLE                       { $$ = P.WordName($1); }
+  | SGE                       { $$ = P.WordName($1); }
+  ;
+
+primary
+  : IDENT                     { $$ = P.NameRef($1, @1); }
+  | SLASHPATH                 { $$ = P.SlashRef($1, @1); }
+  | EVAL '(' expression ')'   { $$ = P.EvalRef($3, @1); }
   | NUMBER                    { $$ = P.Number($1, @1); }
   | STRING                    { $$ = P.Str($1, true, @1); }
   | NULL                      { $$ = P.Str(TStrNode::sNull, false, @1); }
   | UNDEFINED                 { $$ = P.Str(TStrNode::sUndefined, false, @1); }
   | TRUE                      { $$ = P.Str(TStrNode::sTrue, false, @1); }
   | FALSE                     { $$ = P.Str(TStrNode::sFalse, false, @1); }
-  | NEW call                  { $$ = $2; $$->Flags |= TParseTreeNode::nfNew; }
-  | NEW IDENT                 { $$ = P.Call(nullptr, $2, P.List(0, @2), @1);
-                                $$->Flags |= TParseTreeNode::nfNew; }
-  | reference INCR            { $$ = P.Assign($1, TK_INCR, nullptr, TParseTreeNode::nfPostfix, @1); }
-  | reference DECR            { $$ = P.Assign($1, TK_DECR, nullptr, TParseTreeNode::nfPostfix, @1); }
-  ;
-
-primary
-  : reference                 { $$ = $1; }
   | array_literal             { $$ = $1; }
   | object_literal            { $$ = $1; }
-  | call
   | '(' expression ')'        { $$ = $2; }
   ;
 
-reference
+/* An expression statement starts with neither an object literal nor a
+   function literal: "{" there opens a block. This chain repeats the
+   expression rules above for that first position. */
+
+expression_nb
+  : assignment_nb
+  | comma_list_nb             { $$ = $1; }
+  ;
+
+comma_list_nb
+  : assignment_nb ',' assignment
+                              { $$ = P.List(TParseTreeNode::nfComma, @1);
+                                P.Append($$, $1); P.Append($$, $3); }
+  | comma_list_nb ',' assignment
+                              { $$ = P.Append($1, $3); }
+  ;
+
+assignment_nb
+  : conditional_nb
+  | infix_nb OR function_literal
+                              { $$ = P.BinOp(TK_OR, $1, $3, @1); }
+  | lhs_nb ASSIGNOP assignment
+                              { $$ = P.Assign(P.Target($1), $2, $3, 0, @1); }
+  | lhs_nb '=' assignment_nofn
+                              { $$ = P.Assign(P.Target($1), TAssignNode::opAssign, $3, 0, @1); }
+  ;
+
+conditional_nb
+  : infix_nb
+  | infix_nb '?' assignment ':' assignment
+                              { $$ = P.Conditional($1, $3, $5, @1); }
+  ;
+
+infix_nb
+  : unary_nb
+  | infix_nb OR infix           { $$ = P.BinOp(TK_OR, $1, $3, @1); }
+  | infix_nb AND infix          { $$ = P.BinOp(TK_AND, $1, $3, @1); }
+  | infix_nb BITOR infix        { $$ = P.BinOp(TK_BITOR, $1, $3, @1); }
+  | infix_nb BITXOR infix       { $$ = P.BinOp(TK_BITXOR, $1, $3, @1); }
+  | infix_nb BITAND infix       { $$ = P.BinOp(TK_BITAND, $1, $3, @1); }
+  | infix_nb EQ infix           { $$ = P.BinOp(TK_EQ, $1, $3, @1); }
+  | infix_nb NE infix           { $$ = P.BinOp(TK_NE, $1, $3, @1); }
+  | infix_nb STRICTEQ infix     { $$ = P.BinOp(TK_STRICTEQ, $1, $3, @1); }
+  | infix_nb STRICTNE infix     { $$ = P.BinOp(TK_STRICTNE, $1, $3, @1); }
+  | infix_nb SEQ infix          { $$ = P.BinOp(TK_SEQ, $1, $3, @1); }
+  | infix_nb SNE infix          { $$ = P.BinOp(TK_SNE, $1, $3, @1); }
+  | infix_nb SGT infix          { $$ = P.BinOp(TK_SGT, $1, $3, @1); }
+  | infix_nb SGE infix          { $$ = P.BinOp(TK_SGE, $1, $3, @1); }
+  | infix_nb SLT infix          { $$ = P.BinOp(TK_SLT, $1, $3, @1); }
+  | infix_nb SLE infix          { $$ = P.BinOp(TK_SLE, $1, $3, @1); }
+  | infix_nb '<' infix          { $$ = P.BinOp('<', $1, $3, @1); }
+  | infix_nb '>' infix          { $$ = P.BinOp('>', $1, $3, @1); }
+  | infix_nb LE infix           { $$ = P.BinOp(TK_LE, $1, $3, @1); }
+  | infix_nb GE infix           { $$ = P.BinOp(TK_GE, $1, $3, @1); }
+  | infix_nb INSTANCEOF infix   { $$ = P.BinOp(TK_INSTANCEOF, $1, $3, @1); }
+  | infix_nb SHL infix          { $$ = P.BinOp(TK_SHL, $1, $3, @1); }
+  | infix_nb SHR infix          { $$ = P.BinOp(TK_SHR, $1, $3, @1); }
+  | infix_nb USHR infix         { $$ = P.BinOp(TK_USHR, $1, $3, @1); }
+  | infix_nb '+' infix          { $$ = P.BinOp('+', $1, $3, @1); }
+  | infix_nb '-' infix          { $$ = P.BinOp('-', $1, $3, @1); }
+  | infix_nb SADD infix         { $$ = P.BinOp(TK_SADD, $1, $3, @1); }
+  | infix_nb '*' infix          { $$ = P.BinOp('*', $1, $3, @1); }
+  | infix_nb '/' infix          { $$ = P.BinOp('/', $1, $3, @1); }
+  | infix_nb '%' infix          { $$ = P.BinOp('%', $1, $3, @1); }
+  ;
+
+unary_nb
+  : postfix_nb
+  | INCR lhs                  { $$ = P.Assign(P.Target($2), TK_INCR, nullptr, 0, @1); }
+  | DECR lhs                  { $$ = P.Assign(P.Target($2), TK_DECR, nullptr, 0, @1); }
+  | '-' unary                 { $$ = P.UnOp('-', $2, @1); }
+  | '+' unary                 { $$ = P.UnOp('+', $2, @1); }
+  | NOT unary                 { $$ = P.UnOp(TK_NOT, $2, @1); }
+  | '~' unary                 { $$ = P.UnOp('~', $2, @1); }
+  | DELETE unary              { $$ = P.UnOp(TK_DELETE, $2, @1); }
+  | TYPEOF unary              { $$ = P.UnOp(TK_TYPEOF, $2, @1); }
+  | VOID unary                { $$ = P.UnOp(TK_VOID, $2, @1); }
+  ;
+
+postfix_nb
+  : lhs_nb
+  | lhs_nb INCR               { $$ = P.Assign(P.Target($1), TK_INCR, nullptr, TParseTreeNode::nfPostfix, @1); }
+  | lhs_nb DECR               { $$ = P.Assign(P.Target($1), TK_DECR, nullptr, TParseTreeNode::nfPostfix, @1); }
+  ;
+
+lhs_nb
+  : new_expr_nb
+  | call_expr_nb
+  ;
+
+new_expr_nb
+  : member_expr_nb
+  | NEW new_expr              { $$ = P.New($2, P.List(0, @2), @1); }
+  ;
+
+member_expr_nb
+  : primary_nb
+  | member_expr_nb '.' member_name
+                              { $$ = P.MemberRef($1, $3, @1); }
+  | member_expr_nb '[' expression ']'
+                              { $$ = P.IndexRef($1, $3, @1); }
+  | NEW member_expr '(' arguments ')'
+                              { $$ = P.New($2, $4, @1); }
+  ;
+
+call_expr_nb
+  : member_expr_nb '(' arguments ')'
+                              { $$ = P.CallOf($1, $3, @1); }
+  | call_expr_nb '(' arguments ')'
+                              { $$ = P.CallOf($1, $3, @1); }
+  | call_expr_nb '.' member_name
+                              { $$ = P.MemberRef($1, $3, @1); }
+  | call_expr_nb '[' expression ']'
+                              { $$ = P.IndexRef($1, $3, @1); }
+  ;
+
+primary_nb
   : IDENT                     { $$ = P.NameRef($1, @1); }
   | SLASHPATH                 { $$ = P.SlashRef($1, @1); }
-  | primary '.' IDENT         { $$ = P.MemberRef($1, $3, @1); }
-  | primary '[' expression ']'
-                              { $$ = P.IndexRef($1, $3, @1); }
   | EVAL '(' expression ')'   { $$ = P.EvalRef($3, @1); }
+  | NUMBER                    { $$ = P.Number($1, @1); }
+  | STRING                    { $$ = P.Str($1, true, @1); }
+  | NULL                      { $$ = P.Str(TStrNode::sNull, false, @1); }
+  | UNDEFINED                 { $$ = P.Str(TStrNode::sUndefined, false, @1); }
+  | TRUE                      { $$ = P.Str(TStrNode::sTrue, false, @1); }
+  | FALSE                     { $$ = P.Str(TStrNode::sFalse, false, @1); }
+  | array_literal             { $$ = $1; }
+  | '(' expression ')'        { $$ = $2; }
   ;
 
-call
-  : IDENT '(' arguments ')'   { $$ = P.Call(nullptr, $1, $3, @1); }
-  | primary '.' IDENT '(' arguments ')'
-                              { $$ = P.Call($1, $3, $5, @1); }
-  ;
-
+/* Arguments: no empty ones and no trailing comma. */
 arguments
   : %empty                    { $$ = P.List(0, @$); }
-  | assignment                { $$ = P.Append(P.List(0, @1), $1); }
-  | arguments ',' assignment  { $$ = P.Append($1, $3); }
+  | arg_list
   ;
 
+arg_list
+  : assignment                { $$ = P.Append(P.List(0, @1), $1); }
+  | arg_list ',' assignment   { $$ = P.Append($1, $3); }
+  ;
+
+/* Array literals: an omitted element (an elision) is undefined, and a
+   comma before "]" adds nothing. */
 array_literal
-  : '[' arguments ']'         { $$ = $2; $$->Flags |= TParseTreeNode::nfArrayLiteral; }
+  : '[' elision_opt ']'       { $$ = P.Elide(P.List(TParseTreeNode::nfArrayLiteral, @1), $2, @1); }
+  | '[' element_list ']'      { $$ = $2; }
+  | '[' element_list ',' elision_opt ']'
+                              { $$ = P.Elide($2, $4, @1); }
+  ;
+
+element_list
+  : elision_opt assignment    { $$ = P.Append(P.Elide(P.List(TParseTreeNode::nfArrayLiteral, @2), $1, @2), $2); }
+  | element_list ',' elision_opt assignment
+                              { $$ = P.Append(P.Elide($1, $3, @3), $4); }
+  ;
+
+elision_opt
+  : %empty                    { $$ = 0; }
+  | elision
+  ;
+
+elision
+  : ','                       { $$ = 1; }
+  | elision ','               { $$ = $1 + 1; }
   ;
 
 object_literal
@@ -543,7 +756,8 @@ properties
   ;
 
 property
-  : IDENT ':' assignment      { $$ = P.Pair(P.Str($1, false, @1), $3, @1); }
+  : member_name ':' assignment
+                              { $$ = P.Pair(P.Str($1, false, @1), $3, @1); }
   ;
 
 /* Classes and interfaces. */
@@ -618,14 +832,39 @@ signatures
   ;
 
 signature
-  : plain_head '(' parameters ')' type_opt ';'
-                              { $$ = P.EndFunction($1, $3, $5, nullptr); }
+  : member_mods plain_head '(' parameters ')' type_opt ';'
+                              { $$ = P.EndFunction($2, $4, $6, nullptr); }
   ;
 
 import_stmt
   : IMPORT dotted_name        { $$ = P.Import($2, false, @1); }
   | IMPORT dotted_name '.' '*' ';'
                               { $$ = P.Import($2, true, @1); }
+  ;
+
+/* Statements that end after a function literal without ";". They stand
+   after the expression rules, which win their reduce/reduce conflicts. */
+
+fn_assign_stmt
+  : lhs_nb '=' function_literal
+                              { $$ = P.Assign(P.Target($1), TAssignNode::opAssign, $3,
+                                              TParseTreeNode::nfDiscard, @1); }
+  | lhs_nb '=' function_literal ';'
+                              { $$ = P.Assign(P.Target($1), TAssignNode::opAssign, $3,
+                                              TParseTreeNode::nfDiscard, @1); }
+  ;
+
+fn_var_stmt
+  : fn_var_head               { $$ = $1; }
+  | fn_var_head ';'           { $$ = $1; }
+  | fn_var_head ',' declarators ';'
+                              { $$ = $1; for (auto* d : $3->Items) $$->Items.push_back(d); }
+  ;
+
+fn_var_head
+  : VAR IDENT type_opt '=' function_literal
+                              { $$ = P.Make<TVarDeclListNode>(@1);
+                                $$->Items.push_back(P.Declarator($2, $3, $5, @2)); }
   ;
 
 %%

@@ -270,6 +270,64 @@ TFuncCallNode* TParser::Call(TParseTreeNode* base, int name,
   return call;
 }
 
+TFuncCallNode* TParser::CallOf(TParseTreeNode* callee, TExprListNode* args,
+                               const SwasLocation& at) {
+  auto* ref = dynamic_cast<TLvalueNode*>(callee);
+  if (ref && !ref->IsEval && !ref->IsSlashPath) {
+    auto* name = dynamic_cast<TStrNode*>(ref->Member);
+    if (name && name->Name >= 0) {
+      // A plain name (also an imported class name, which the reference
+      // spells out in full) is called by its name, a member by its base.
+      const bool imported = ref->Ident && ref->Ident->AsClass() && ref->Base;
+      if (!ref->Base || imported) return Call(nullptr, name->Name, args, at);
+      return Call(ref->Base, name->Name, args, at);
+    }
+    if (ref->Base && ref->Member) {
+      auto* call = Make<TFuncCallNode>(at);
+      call->Base = ref->Base;
+      call->Method = ref->Member;
+      call->Args = args;
+      Deepen(call, {ref->Base, ref->Member, args});
+      return call;
+    }
+  }
+  auto* call = Make<TFuncCallNode>(at);
+  call->Base = callee;
+  call->CallsValue = true;
+  call->Args = args;
+  Deepen(call, {callee, args});
+  return call;
+}
+
+TFuncCallNode* TParser::New(TParseTreeNode* callee, TExprListNode* args,
+                            const SwasLocation& at) {
+  TFuncCallNode* call = CallOf(callee, args, at);
+  call->Flags |= TParseTreeNode::nfNew;
+  return call;
+}
+
+TLvalueNode* TParser::Target(TParseTreeNode* node) {
+  auto* ref = dynamic_cast<TLvalueNode*>(node);
+  if (!ref) Fail();
+  return ref;
+}
+
+int TParser::WordName(int name) {
+  if (name <= 0) Fail();
+  return name;
+}
+
+int TParser::DottedName(int left, int right) {
+  return Context.Strings().Intern(Text(left) + "." + Text(right));
+}
+
+TExprListNode* TParser::Elide(TExprListNode* list, int count,
+                              const SwasLocation& at) {
+  for (int i = 0; i < count; ++i)
+    Append(list, Str(TStrNode::sUndefined, false, at));
+  return list;
+}
+
 TAssignNode* TParser::Assign(TLvalueNode* target, int op, TParseTreeNode* value,
                              uint16_t flags, const SwasLocation& at) {
   auto* node = Make<TAssignNode>(at);
@@ -403,7 +461,9 @@ TVarDeclListNode* TParser::NestedFunction(TFuncDefNode* f) {
 }
 
 TVarDeclNode* TParser::Declarator(int name, int type, TParseTreeNode* value,
-                                  bool functionLiteral, const SwasLocation& at) {
+                                  const SwasLocation& at) {
+  auto* f = dynamic_cast<TFuncDefNode*>(value);
+  const bool functionLiteral = f && f->Name == 0;
   auto* decl = Make<TVarDeclNode>(at);
   decl->Ident = Context.Declare(name, type);
   decl->Ident->Flags |= TIdentInfo::ifDeclared;

@@ -48,6 +48,21 @@ class TParser {
   TLvalueNode* SlashRef(int text, const SwasLocation& at);
   TFuncCallNode* Call(TParseTreeNode* base, int name, TExprListNode* args,
                       const SwasLocation& at);
+  // The call of any callee: a name, a member, an element or another
+  // expression; New the same for "new".
+  TFuncCallNode* CallOf(TParseTreeNode* callee, TExprListNode* args,
+                        const SwasLocation& at);
+  TFuncCallNode* New(TParseTreeNode* callee, TExprListNode* args,
+                     const SwasLocation& at);
+  // An assignment target; anything but a reference is a syntax error.
+  TLvalueNode* Target(TParseTreeNode* node);
+  // The name of a word operator written after "." ("p.add"); the symbol
+  // forms ("!", "||", "&&") are no names.
+  int WordName(int name);
+  // "a.b" + "." + "C", interned.
+  int DottedName(int left, int right);
+  // Appends `count` omitted elements (undefined) to an array literal.
+  TExprListNode* Elide(TExprListNode* list, int count, const SwasLocation& at);
   TAssignNode* Assign(TLvalueNode* target, int op, TParseTreeNode* value,
                       uint16_t flags, const SwasLocation& at);
   TBinOpNode* BinOp(int op, TParseTreeNode* left, TParseTreeNode* right,
@@ -68,8 +83,9 @@ class TParser {
   TFuncDefNode* EndFunction(TFuncDefNode* f, TArgDeclListNode* args, int type,
                             TStmtListNode* body);
   TVarDeclListNode* NestedFunction(TFuncDefNode* f);
+  // A variable initialised with a function literal keeps no register.
   TVarDeclNode* Declarator(int name, int type, TParseTreeNode* value,
-                           bool functionLiteral, const SwasLocation& at);
+                           const SwasLocation& at);
   TForInStmtNode* ForIn(bool isVar, int name, TParseTreeNode* object,
                         TParseTreeNode* body, const SwasLocation& at);
 

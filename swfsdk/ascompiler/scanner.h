@@ -74,6 +74,11 @@ class TScanner {
   int HexNumber(std::string_view text);
   int Listing(std::string_view text);
   int Intern(std::string_view text);
+  // A word operator ("add", "and"...): its text is the token value.
+  int Word(std::string_view text, int token) {
+    value_.Ident = Intern(text);
+    return token;
+  }
   TTokenValue& MutableValue() { return value_; }
   bool Swf4() const { return swf4_; }
 

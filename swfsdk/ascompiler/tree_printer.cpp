@@ -215,7 +215,7 @@ std::string TBinOpNode::Inline(TTreePrinter& p) const {
 }
 
 std::string TUnOpNode::Inline(TTreePrinter& p) const {
-  return std::string("(") + (Op == '-' ? "neg" : OpName(Op)) + " " +
+  return std::string("(") + (Op == '-' ? "neg" : Op == '+' ? "num" : OpName(Op)) + " " +
          p.Expr(Operand) + ")";
 }
 
@@ -229,8 +229,14 @@ std::string TExprListNode::Inline(TTreePrinter& p) const {
 
 std::string TFuncCallNode::Inline(TTreePrinter& p) const {
   std::string out = (Flags & nfNew) ? "(new " : "(call ";
-  if (Base) out += p.Expr(Base) + ".";
-  out += p.Name(Name);
+  if (CallsValue)
+    out += p.Expr(Base);
+  else if (Method)
+    out += p.Expr(Base) + "[" + p.Expr(Method) + "]";
+  else {
+    if (Base) out += p.Expr(Base) + ".";
+    out += p.Name(Name);
+  }
   if (Args) out += Join(p, Args->Items);
   return out + ")";
 }

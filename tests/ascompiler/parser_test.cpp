@@ -88,17 +88,48 @@ INSTANTIATE_TEST_SUITE_P(
         ExprCase{"a >>>= 1", "(>>>= a 1)"},
         // Members, calls and literals.
         ExprCase{"a.b.c(d)[e].f", "(. ([] (call (. a b).c d) e) f)"},
-        ExprCase{"f(a, b = 1)(", "ERROR: Parse Error in line: 1 pos: 13"},
-        ExprCase{"new Foo(1).bar()", "(new (call Foo 1).bar)"},
+        ExprCase{"f(a, b = 1)(", "ERROR: Parse Error in line: 1 pos: 14"},
+        // "new" takes a member expression and its own arguments; the chain
+        // goes on after it.
+        ExprCase{"new Foo(1).bar()", "(call (new Foo 1).bar)"},
+        ExprCase{"new Dog(\"x\").speak().length", "(. (call (new Dog \"x\").speak) length)"},
+        ExprCase{"x = new Foo(1).bar", "(= x (. (new Foo 1) bar))"},
+        ExprCase{"new (getClass())()", "(new (call getClass))"},
+        ExprCase{"new classes[i](1)", "(new classes[i] 1)"},
+        ExprCase{"new a.b.C", "(new (. a b).C)"},
+        ExprCase{"new new F()()", "(new (new F))"},
         ExprCase{"new a.b.C(1, 2)", "(new (. a b).C 1 2)"},
         ExprCase{"new Foo", "(new Foo)"},
         ExprCase{"x = [1, [2], {}]", "(= x (array 1 (array 2) (object)))"},
         ExprCase{"x = {a: 1, b: {c: \"s\"}}", "(= x (object (a 1) (b (object (c \"s\")))))"},
-        ExprCase{"x = [, 1]", "(= x (array 1))"},
+        // An omitted element is undefined; a comma before "]" adds nothing.
+        ExprCase{"x = [, 1]", "(= x (array undefined 1))"},
+        ExprCase{"x = [1, , 2, ]", "(= x (array 1 undefined 2))"},
+        ExprCase{"x = [,]", "(= x (array undefined))"},
+        // A call applies to any member expression or call.
+        ExprCase{"o[\"f\"](x)", "(call o.f x)"},
+        ExprCase{"a[0](x)", "(call a[0] x)"},
+        ExprCase{"this[method](a, b)", "(call this[method] a b)"},
+        ExprCase{"handlers[i]()", "(call handlers[i])"},
+        ExprCase{"getF()(x)", "(call (call getF) x)"},
+        ExprCase{"f(a)(b)", "(call (call f a) b)"},
+        ExprCase{"(cond ? f : g)(x)", "(call (? cond f g) x)"},
+        ExprCase{"\"abc\".toUpperCase().length", "(. (call \"abc\".toUpperCase) length)"},
+        // Word operators are member names after ".".
+        ExprCase{"p.add(q).and = r.ne(1)", "(= (. (call p.add q) and) (call r.ne 1))"},
+        ExprCase{"x = o.not + o.or + o.eq + o.lt + o.gt + o.le + o.ge", "(= x (+ (+ (+ (+ (+ (+ (. o not) (. o or)) (. o eq)) (. o lt)) (. o gt)) (. o le)) (. o ge)))"},
+        ExprCase{"x = +a - +\"2\"", "(= x (- (num a) (num \"2\")))"},
+        ExprCase{"$x = _$.$", "(= $x (. _$ $))"},
+        // Function literals stand wherever an expression may.
+        ExprCase{"setInterval(function () { tick(); }, 100)", "(call setInterval (function () {(call tick)}) 100)"},
+        ExprCase{"x = [function () {}, {onLoad: function (ok) { return ok; }}]", "(= x (array (function () {}) (object (onLoad (function (ok) {return ok})))))"},
+        ExprCase{"f = g || function () {}", "(= f (|| g (function () {})))"},
+        ExprCase{"x = (function (a) { return a; })(1)", "(= x (call (function (a) {return a}) 1))"},
+        ExprCase{"x = function () { return 2; }()", "(= x (call (function () {return 2})))"},
         ExprCase{"eval(\"a\" add i).b = null", "(= (. (eval (add \"a\" i)) b) null)"},
         ExprCase{"x = (1, 2), y", "(comma (= x (comma 1 2)) y)"},
         ExprCase{"x = undefined == true != false", "(= x (!= (== undefined true) false))"},
-        ExprCase{"x = function (a, b) { return a; }", "(= x (function (a b) {return a}))\n  ;"}));
+        ExprCase{"x = function (a, b) { return a; }", "(= x (function (a b) {return a}))"}));
 
 struct ErrorCase {
   const char* source;
@@ -115,8 +146,14 @@ TEST_P(ParseErrorTest, FailsWithMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Parser, ParseErrorTest,
     ::testing::Values(
-        // Function literals are no arguments.
-        ErrorCase{"setInterval(function () {}, 100);", "Parse Error in line: 1 pos: 21"},
+        // No empty arguments and no comma before ")".
+        ErrorCase{"f(,x);", "Parse Error in line: 1 pos: 4"},
+        ErrorCase{"f(x,);", "Parse Error in line: 1 pos: 6"},
+        ErrorCase{"f(x,,y);", "Parse Error in line: 1 pos: 6"},
+        // Only a reference takes a value.
+        ErrorCase{"f() = 1;", "Parse Error in line: 1 pos: 9"},
+        ErrorCase{"x + 1 += 2;", "Parse Error in line: 1 pos: 9"},
+        ErrorCase{"x = a.!;", "Parse Error in line: 1 pos: 8"},
         // do-while needs braces.
         ErrorCase{"do x++; while (x < 3);", "Parse Error in line: 1 pos: 5"},
         // Only a number literal is a frame.
@@ -126,13 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"x = 0x100000000;", "Parse Error in line: 1 pos: 16"},
         ErrorCase{"", "Parse Error in line: 1 pos: 1"},
         ErrorCase{"on (release) {}", "Parse Error in line: 1 pos: 16"},
-        ErrorCase{"x = new Foo(1).bar;", "Parse Error in line: 1 pos: 20"},
-        ErrorCase{"f(a)(b);", "Parse Error in line: 1 pos: 6"},
-        ErrorCase{"x = new a.b;", "Parse Error in line: 1 pos: 13"},
-        ErrorCase{"var x:a.b;", "Parse Error in line: 1 pos: 9"},
         ErrorCase{"class A { x = 1; }", "Parse Error in line: 1 pos: 12"},
         ErrorCase{"x = {\"a\": 1};", "Parse Error in line: 1 pos: 9"},
-        ErrorCase{"x = a.add;", "Parse Error in line: 1 pos: 10"},
         ErrorCase{"on (release, keyPress \"a\") { x(); }", "Parse Error in line: 1 pos: 22"},
         ErrorCase{"x = 1 +\n\n  ", "Parse Error in line: 3 pos: 3"},
         // Semantic errors carry their own messages.
@@ -188,6 +220,42 @@ TEST(ParserTest, StatementForms) {
             "    tellTarget \"/t\"\n"
             "      return\n"
             "  throw \"e\"\n");
+}
+
+TEST(ParserTest, FormsOfTheEraCompilers) {
+  EXPECT_EQ(ParseToText("x = function () {}\ny = 1;\n"
+                        "var f = function () {}\nf();\n"
+                        "var g = function () {};\n"
+                        "for (var k:String in o) ;\n"
+                        "for (var i:Number = 0; i < 2; i++) ;\n"
+                        "var c:com.x.C, s:TextField.StyleSheet;\n"
+                        "function m(a:a.b.C):d.E { return a; }\n"
+                        "try { } catch (e:org.x.Error) { }\n"
+                        "function add() {}\n"
+                        "fscommand(\"quit\");\n"),
+            "program\n"
+            "  (= x (function () {}))\n"
+            "  (= y 1)\n"
+            "  var f = (function () {})\n"
+            "  (call f)\n"
+            "  var g = (function () {})\n"
+            "  for-in var k o\n"
+            "    ;\n"
+            "  for\n"
+            "    init\n"
+            "      var i:Number = 0\n"
+            "    cond (< i 2)\n"
+            "    step (post++ i)\n"
+            "    ;\n"
+            "  var c:com.x.C\n"
+            "  var s:TextField.StyleSheet\n"
+            "  function m (a:a.b.C):d.E\n"
+            "    return a\n"
+            "  try\n"
+            "    block\n"
+            "  catch e:org.x.Error\n"
+            "  function add ()\n"
+            "  (call fscommand \"quit\")\n");
 }
 
 TEST(ParserTest, NestedFunctionsAreDeclarationsOfTheirList) {

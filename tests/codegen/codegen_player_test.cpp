@@ -84,6 +84,33 @@ const ProgramCase kPrograms[] = {
      "trace(mid(1) + \",\" + mid(2) + \",\" + mid(3) + \",\" + mid(9));\n"
      "function none(x) { var r = \"-\"; switch (x) { case 1: r += \"a\"; } return r; } trace(none(5));",
      {"fg", "g", "adb,b,c,db", "-"}},
+    {"CallsOfAnyExpression",
+     "var o = {f: function (x) { return \"f\" + x; }}; trace(o[\"f\"](1));\n"
+     "var obj = {v: 7, get: function () { return this.v; }}; var m = \"get\"; trace(obj[m]());\n"
+     "var handlers = [function () { return \"h0\"; }, function () { return \"h1\"; }];\n"
+     "for (var i = 0; i < handlers.length; i++) trace(handlers[i]());\n"
+     "function getF() { return function (y) { return y * 2; }; } trace(getF()(21));\n"
+     "var c = false; trace((c ? Math.max : Math.min)(3, 4));\n"
+     "trace(\"abc\".toUpperCase().length); trace(\"abc\".toUpperCase());\n"
+     "trace((function (a) { return a + 1; })(1)); var f2 = null || function () { return \"or\"; }; trace(f2());\n"
+     "var pt = {add: function (q) { return \"added \" + q; }}; pt.and = 2; trace(pt.add(1) + \" \" + pt.and);",
+     {"f1", "7", "h0", "h1", "42", "3", "3", "ABC", "2", "or", "added 1 2"}},
+    {"NewTakesAMemberExpression",
+     "function Dog(n) { this.n = n; } Dog.prototype.speak = function () { return \"woof \" + this.n; };\n"
+     "trace(new Dog(\"rex\").speak()); var classes = [Dog]; var d = new classes[0](\"a\"); trace(d.n);\n"
+     "function getClass() { return Dog; } trace(new (getClass())(\"b\").speak());\n"
+     "var d2 = new Dog; trace(d2.speak()); var lib = {pets: {Dog: Dog}}; trace(new lib.pets.Dog(\"c\").n);",
+     {"woof rex", "a", "woof b", "woof undefined", "c"}},
+    {"LiteralsAndOperatorsOfTheEra",
+     "trace(+\"3\" + 1); trace(+true); var $v = 5; trace($v);\n"
+     "var arr = [1, , 3]; trace(arr.length + \" \" + arr[1]); trace([1, 2, ].length);\n"
+     "var g = function () { return \"nosemi\"; }\n"
+     "trace(g());\n"
+     "h = function () { return \"nosemi2\"; }\n"
+     "trace(h());\n"
+     "var s = \"\"; var ob = {a: 1}; for (var k:String in ob) s += k; trace(s);\n"
+     "var t:Number = 0; for (var j:Number = 0; j < 3; j++) t += j; trace(t);",
+     {"4", "1", "5", "3 undefined", "2", "nosemi", "nosemi2", "a", "3"}},
     {"ComparisonsRunTheirOperandsLeftToRight",
      "var log = \"\"; function L(v) { log += v; return v; }\n"
      "trace(L(1) > L(2)); trace(L(3) <= L(4)); trace(L(\"b\") gt L(\"a\")); trace(L(\"a\") le L(\"b\")); trace(log);\n"

@@ -156,6 +156,36 @@ const RecordCase kRecordCases[] = {
      "  Jump L2\n"
      "L4:\n"
      "  Pop\n"},
+    {"CallOfAComputedMemberPassesItsName", "o[k](1);",
+     "  ConstantPool \"o\" \"k\"\n"
+     "  Push 1 1 c0\n"
+     "  GetVariable\n"
+     "  Push c1\n"
+     "  GetVariable\n"
+     "  CallMethod\n"
+     "  Pop\n"},
+    {"CallOfAValueHasNoMethodName", "f()(); new (g())();",
+     "  ConstantPool \"f\" \"g\"\n"
+     "  Push 0 0 c0\n"
+     "  CallFunction\n"
+     "  Push undefined\n"
+     "  CallMethod\n"
+     "  Pop\n"
+     "  Push 0 0 c1\n"
+     "  CallFunction\n"
+     "  Push undefined\n"
+     "  NewMethod\n"
+     "  Pop\n"},
+    {"FscommandWithTheCommandAlone", "fscommand(\"quit\");",
+     "  GetUrl \"FSCommand:quit\" \"\"\n"
+     "  Push undefined\n"
+     "  Pop\n"},
+    {"UnaryPlusConvertsToANumber", "x = +y;",
+     "  ConstantPool \"x\" \"y\"\n"
+     "  Push c0 c1\n"
+     "  GetVariable\n"
+     "  ToNumber\n"
+     "  SetVariable\n"},
     {"CompoundAssignmentRunsBaseAndIndexOnce", "a()[i()] += 1;",
      "  ConstantPool \"a\" \"i\"\n"
      "  Push 0 c0\n"
