@@ -49,6 +49,26 @@ class RegisterCommand(unittest.TestCase):
             self.assertNotIn("Slidewright", text)
             self.assertNotIn("InprocServer32", text)
 
+    def test_office_stand_in(self):
+        # Registered with the library of this build when LibreOffice Impress
+        # and python3-uno are installed, and alone with --office.
+        office_installed = (os.path.exists("/usr/lib/libreoffice/program/soffice.bin")
+                            and os.path.exists("/usr/lib/python3/dist-packages/uno.py"))
+        for args in ([], ["--office"]):
+            done = self.run_tool("register", *args, ok=office_installed or not args)
+            text = self.store_text() if os.path.exists(self.store) else ""
+            if not office_installed:
+                self.assertIn("python3-uno" if os.path.exists("/usr/lib/libreoffice/program/soffice.bin")
+                              else "libreoffice-impress", done.stderr)
+                self.assertNotIn("PowerPoint.Application", text)
+                continue
+            self.assertIn("[HKEY_CURRENT_USER\\Software\\Classes\\PowerPoint.Application\\CLSID]", text)
+            # The interpreter that imports uno, and the server script of this build.
+            self.assertRegex(text, r'LocalServer32\]\n@="\\"/usr/bin/python3\\" \\"/[^"]*/office_server.py\\""')
+            self.assertNotIn("InprocServer32]\n@=\"/usr/bin/python3", text)
+            self.run_tool("unregister", *args)
+            self.assertNotIn("PowerPoint.Application", self.store_text())
+
     def test_not_a_server_library(self):
         done = self.run_tool("register", "/nonexistent/libNothing.so", ok=False)
         self.assertEqual(done.returncode, 1)

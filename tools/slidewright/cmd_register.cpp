@@ -1,6 +1,7 @@
 // slidewright register / unregister: self-registration of an automation
-// server library (its DllRegisterServer / DllUnregisterServer), or of an
-// out-of-process server by its command line.
+// server library (its DllRegisterServer / DllUnregisterServer), of the
+// "PowerPoint.Application" stand-in, or of an out-of-process server by its
+// command line.
 #include <limits.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/automation/error_info.h"
 #include "platform/automation/registration.h"
 #include "platform/automation/variant.h"
+#include "platform/office/office_registration.h"
 #include "platform/registry/registry.h"
 
 namespace {
@@ -60,7 +62,25 @@ std::string LibraryArgument(const swtool::Args& args, const std::vector<std::str
 
 const std::vector<std::string> kValued = {"--progid", "--clsid", "--command", "--description"};
 
+// The office stand-in: registered when LibreOffice Impress and its Python
+// bridge are installed. `required` makes its absence an error.
+int RunOffice(bool registering, bool required) {
+  namespace office = sw::office;
+  if (!registering) {
+    office::UnregisterOffice();
+    return Report(S_OK, "unregistered", office::kOfficeProgID);
+  }
+  std::string missing = office::OfficeMissing();
+  if (!missing.empty()) {
+    std::fprintf(stderr, "slidewright: %s not registered: %s\n", office::kOfficeProgID, missing.c_str());
+    return required ? 1 : 0;
+  }
+  office::RegisterOffice(office::OfficeCommandLine(office::OfficeServerScript()));
+  return Report(S_OK, "registered", office::kOfficeProgID);
+}
+
 int Run(const swtool::Args& args, bool registering) {
+  if (swtool::HasFlag(args, "--office")) return RunOffice(registering, true);
   std::string progid = swtool::OptionValue(args, "--progid");
   if (!progid.empty()) {
     auto clsid = TGUID::Parse(swtool::OptionValue(args, "--clsid"));
@@ -80,9 +100,12 @@ int Run(const swtool::Args& args, bool registering) {
     UnregisterLocalServer(*clsid, progid);
     return Report(S_OK, "unregistered", progid);
   }
+  bool default_library = swtool::Positionals(args, kValued).empty();
   std::string library = LibraryArgument(args, kValued);
   HRESULT hr = registering ? RegisterServerLibrary(library) : UnregisterServerLibrary(library);
-  return Report(hr, registering ? "registered" : "unregistered", library);
+  int status = Report(hr, registering ? "registered" : "unregistered", library);
+  if (default_library && status == 0) status = RunOffice(registering, false);
+  return status;
 }
 
 int RunRegister(const swtool::Args& args) { return Run(args, true); }
@@ -92,20 +115,26 @@ int RunUnregister(const swtool::Args& args) { return Run(args, false); }
 
 SW_COMMAND("register", "register an automation server library (default: libSlidewright.so)",
            "usage: slidewright register [LIBRARY]\n"
+           "       slidewright register --office\n"
            "       slidewright register --progid PROGID --clsid {GUID} --command \"COMMAND LINE\"\n"
            "                            [--description TEXT]\n\n"
            "Loads the server library (by default the libSlidewright.so that belongs to this\n"
            "program) and calls its DllRegisterServer: its classes, ProgIDs and type library are\n"
            "written under Software\\Classes of the user's registry store (the file named by\n"
            "SLIDEWRIGHT_REGISTRY, else ~/.config/slidewright/user.reg).\n"
+           "Without LIBRARY it also registers PowerPoint.Application, the office stand-in\n"
+           "(LibreOffice Impress through office_server.py), when LibreOffice Impress and\n"
+           "python3-uno are installed; --office registers only the stand-in.\n"
            "With --progid, registers an out-of-process server started by COMMAND LINE (split\n"
            "at blanks, double quotes group; no shell is involved).\n",
            RunRegister);
 
 SW_COMMAND("unregister", "remove an automation server library's registration",
            "usage: slidewright unregister [LIBRARY]\n"
+           "       slidewright unregister --office\n"
            "       slidewright unregister --progid PROGID --clsid {GUID}\n\n"
            "Loads the server library (default as for register) and calls its\n"
            "DllUnregisterServer, which removes its classes and type library from the user's\n"
-           "registry store; with --progid, removes an out-of-process server's class.\n",
+           "registry store; without LIBRARY also the office stand-in (--office: only\n"
+           "the stand-in); with --progid, removes an out-of-process server's class.\n",
            RunUnregister);
