@@ -118,6 +118,7 @@ void TFlashFont::Assign(const TBasedSWFObject& source) {
   Leading = s->Leading;
   DeviceFont = s->DeviceFont;
   hasLayout_ = s->hasLayout_;
+  metricsKnown_ = s->metricsKnown_;
   WideCodes = s->WideCodes;
   SmallText = s->SmallText;
   UsageFlags = s->UsageFlags;
@@ -186,7 +187,7 @@ void TFlashFont::SetFromLogFont(const gdi::LogFont& logFont) {
 }
 
 void TFlashFont::SetHasLayout(bool value) {
-  if (value && !hasLayout_) ReadMetrics();
+  if (value && !hasLayout_) EnsureMetrics();
   hasLayout_ = value;
 }
 
@@ -352,6 +353,11 @@ void TFlashFont::ReadMetrics() {
   Ascent = static_cast<int16_t>(tm.tmAscent);
   Descent = static_cast<int16_t>(tm.tmDescent);
   Leading = static_cast<int16_t>(tm.tmExternalLeading);
+  metricsKnown_ = true;
+}
+
+void TFlashFont::EnsureMetrics() {
+  if (!metricsKnown_ && Ascent == 0 && Descent == 0 && Leading == 0) ReadMetrics();
 }
 
 gdi::FontSize TFlashFont::ScaleExtent(gdi::FontSize measured) const {
@@ -377,7 +383,7 @@ std::unique_ptr<TSWFDefineFont2> TFlashFont::MakeTag() {
   if (!DeviceFont) LoadGlyphs();
   std::vector<const TFlashChar*> written = WrittenGlyphs();
   const bool layout = hasLayout_ || (!written.empty() && ServesEditText());
-  if ((layout || !written.empty()) && Ascent == 0 && Descent == 0 && Leading == 0) ReadMetrics();
+  if (layout || !written.empty()) EnsureMetrics();
   tag->HasLayout = layout;
   tag->ShiftJIS = Encoding == kEncodingShiftJIS;
   tag->ANSI = Encoding == kEncodingANSI;
@@ -430,6 +436,7 @@ void TFlashFont::LoadFromTag(const TSWFDefineFont2& tag) {
   Ascent = static_cast<int16_t>(scaled(tag.Ascent));
   Descent = static_cast<int16_t>(scaled(tag.Descent));
   Leading = static_cast<int16_t>(scaled(tag.Leading));
+  metricsKnown_ = true;
   DeviceFont = tag.GlyphShapes.empty();
   glyphs_.clear();
   for (size_t i = 0; i < tag.CodeTable.size(); ++i) {

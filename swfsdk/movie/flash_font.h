@@ -116,6 +116,8 @@ class TFlashFont : public TFlashIDObject {
   void LoadGlyphs();
   // Ascent, descent and leading of the face, in em units.
   void ReadMetrics();
+  // Reads them unless they are known (read, or taken from a tag).
+  void EnsureMetrics();
   // The extent of the text in twips at the font's size, measured in the
   // 1024-unit font.
   gdi::FontSize TextExtent(std::string_view text);
@@ -182,6 +184,9 @@ class TFlashFont : public TFlashIDObject {
   uint16_t size_ = 0;
   uint8_t charSet_ = gdi::ANSI_CHARSET;
   bool hasLayout_ = false;
+  // The metrics were read from the face or taken from a tag (where zeros
+  // are values, not a sign of unread metrics).
+  bool metricsKnown_ = false;
   gdi::LogFont logFont_;
   std::vector<std::unique_ptr<TFlashChar>> glyphs_;
 };

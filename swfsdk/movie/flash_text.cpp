@@ -178,7 +178,7 @@ std::unique_ptr<TSWFDefineText> TFlashText::MakeStaticTag() {
   font_->LoadGlyphs();
   const TSWFRect bounds = StaticBounds();
   tag->TextBounds = bounds;
-  if (font_->Ascent == 0 && font_->Descent == 0 && font_->Leading == 0) font_->ReadMetrics();
+  font_->EnsureMetrics();
 
   TSWFTextRecord& record = tag->AddTextRecord();
   record.SetFont(font_->CharacterId());

@@ -191,6 +191,7 @@ void TSWFDefineFont::WriteTagBody(TBitsEngine& be) {
 void TSWFDefineFont::Describe(TTagDescriber& d) const {
   d.Field("fontId", FontId);
   d.Field("glyphCount", static_cast<uint64_t>(GlyphShapes.size()));
+  d.Field("kind", GlyphShapes.empty() ? "device" : "embedded");
 }
 
 // --- DefineFontInfo / DefineFontInfo2
@@ -442,6 +443,12 @@ void TSWFDefineFont2::Describe(TTagDescriber& d) const {
     d.Field("descent", Descent);
     d.Field("leading", static_cast<int32_t>(Leading));
     d.Field("kerningCount", static_cast<uint64_t>(KerningTable.size()));
+  }
+  // A font without glyph shapes leaves the drawing to the player's own face.
+  d.Field("kind", GlyphShapes.empty() ? "device" : "embedded");
+  if (d.FontCharacters) {
+    auto it = d.FontCharacters->find(FontId);
+    if (it != d.FontCharacters->end() && !it->second.empty()) d.Field("codes", Utf16ToUtf8(it->second));
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "codepage.h"
+#include "font_tags.h"
 #include "tag_registry.h"
 
 namespace sw {
@@ -44,8 +46,39 @@ std::string ErrorOf(const TSWFTagInfo& info) {
   return info.Truncated ? "Record body runs past the end of the file" : "";
 }
 
+using TFontCharacters = std::map<uint16_t, std::u16string>;
+
+// The characters a font's code table stands for: 16-bit codes as they are,
+// 8-bit ones through the system code page.
+std::u16string CodeCharacters(const std::vector<uint16_t>& codes, bool wide) {
+  std::u16string out;
+  for (uint16_t code : codes) {
+    if (wide || code > 255) {
+      out += static_cast<char16_t>(code);
+    } else {
+      char c = static_cast<char>(code);
+      std::u16string w = WidenFromCodePage(std::string_view(&c, 1));
+      out += w.empty() ? u'\uFFFD' : w[0];
+    }
+  }
+  return out;
+}
+
+void CollectFonts(const std::vector<std::unique_ptr<TSWFTagInfo>>* list, const TSWFStreamReader* reader,
+                  TFontCharacters& fonts) {
+  int count = reader ? reader->TagCount() : static_cast<int>(list->size());
+  for (int i = 0; i < count; ++i) {
+    const TSWFTagInfo& info = reader ? reader->TagInfo(i) : *(*list)[static_cast<size_t>(i)];
+    if (auto* f2 = dynamic_cast<const TSWFDefineFont2*>(info.TagObject()))
+      fonts[f2->FontId] = CodeCharacters(f2->CodeTable, f2->WideCodes);
+    else if (auto* fi = dynamic_cast<const TSWFDefineFontInfo*>(info.TagObject()))
+      fonts[fi->FontId] = CodeCharacters(fi->CodeTable, fi->WideCodes);
+    if (!info.SubTags.empty()) CollectFonts(&info.SubTags, nullptr, fonts);
+  }
+}
+
 void TextTags(const std::vector<std::unique_ptr<TSWFTagInfo>>* list, const TSWFStreamReader* reader,
-              int depth, std::ostream& out) {
+              int depth, const TFontCharacters& fonts, std::ostream& out) {
   int count = reader ? reader->TagCount() : static_cast<int>(list->size());
   for (int i = 0; i < count; ++i) {
     const TSWFTagInfo& info = reader ? reader->TagInfo(i) : *(*list)[static_cast<size_t>(i)];
@@ -62,18 +95,19 @@ void TextTags(const std::vector<std::unique_ptr<TSWFTagInfo>>* list, const TSWFS
     line += std::string(TagName(code)) + " (" + std::to_string(code) + ") length " + std::to_string(info.BodySize);
     if (info.TagObject()) {
       TTagDescriber d;
+      d.FontCharacters = &fonts;
       info.TagObject()->Describe(d);
       for (const auto& [name, value] : d.Fields()) line += " " + name + "=" + DescribeValueText(value);
     }
     std::string error = ErrorOf(info);
     if (!error.empty() && (info.TagID == kByteCodeTagID || info.Truncated)) line += " error: " + error;
     out << line << '\n';
-    if (!info.SubTags.empty()) TextTags(&info.SubTags, nullptr, depth + 1, out);
+    if (!info.SubTags.empty()) TextTags(&info.SubTags, nullptr, depth + 1, fonts, out);
   }
 }
 
 void JsonTags(const std::vector<std::unique_ptr<TSWFTagInfo>>* list, const TSWFStreamReader* reader,
-              std::ostream& out) {
+              const TFontCharacters& fonts, std::ostream& out) {
   out << '[';
   int count = reader ? reader->TagCount() : static_cast<int>(list->size());
   for (int i = 0; i < count; ++i) {
@@ -86,6 +120,7 @@ void JsonTags(const std::vector<std::unique_ptr<TSWFTagInfo>>* list, const TSWFS
     }
     if (info.TagObject()) {
       TTagDescriber d;
+      d.FontCharacters = &fonts;
       info.TagObject()->Describe(d);
       // Fields of one name that occur more than once become an array.
       std::map<std::string, int> seen;
@@ -119,7 +154,7 @@ void JsonTags(const std::vector<std::unique_ptr<TSWFTagInfo>>* list, const TSWFS
     if (!error.empty()) out << ",\"error\":" << JsonString(error);
     if (!info.SubTags.empty()) {
       out << ",\"tags\":";
-      JsonTags(&info.SubTags, nullptr, out);
+      JsonTags(&info.SubTags, nullptr, fonts, out);
     }
     out << '}';
   }
@@ -173,7 +208,9 @@ void DumpSWFText(const TSWFStreamReader& reader, std::ostream& out) {
   out << "frame rate " << DescribeValueText(reader.FPS()) << '\n';
   out << "frame count " << reader.FrameCount() << '\n';
   out << "records " << reader.TagCount() << '\n';
-  TextTags(nullptr, &reader, 0, out);
+  TFontCharacters fonts;
+  CollectFonts(nullptr, &reader, fonts);
+  TextTags(nullptr, &reader, 0, fonts, out);
 }
 
 void DumpSWFJson(const TSWFStreamReader& reader, std::ostream& out) {
@@ -183,7 +220,9 @@ void DumpSWFJson(const TSWFStreamReader& reader, std::ostream& out) {
       << ",\"frameRect\":{\"xmin\":" << r.Left << ",\"ymin\":" << r.Top << ",\"xmax\":" << r.Right
       << ",\"ymax\":" << r.Bottom << "},\"frameRate\":" << DescribeValueText(reader.FPS())
       << ",\"frameCount\":" << reader.FrameCount() << "},\"tags\":";
-  JsonTags(nullptr, &reader, out);
+  TFontCharacters fonts;
+  CollectFonts(nullptr, &reader, fonts);
+  JsonTags(nullptr, &reader, fonts, out);
   out << "}\n";
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,10 @@ class TTagDescriber {
   void Field(std::string_view name, const char* value) { Field(name, std::string_view(value)); }
 
   const std::vector<std::pair<std::string, Value>>& Fields() const { return fields_; }
+
+  // The characters of the fonts met so far in the file, by font id, one per
+  // glyph index (set by the dumper; texts decode their glyphs through it).
+  const std::map<uint16_t, std::u16string>* FontCharacters = nullptr;
   // The value of a field as text (the last one of that name); empty when absent.
   std::string Text(std::string_view name) const;
   bool Has(std::string_view name) const;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+
+#include "codepage.h"
 
 namespace sw {
 
@@ -174,6 +177,19 @@ void TSWFDefineText::Describe(TTagDescriber& d) const {
   d.Field("glyphCount", static_cast<uint64_t>(glyphs));
   for (const auto& r : TextRecords)
     if (r.HasFont()) d.Field("fontId", r.FontId());
+  // The string, through the code tables of the fonts the records select.
+  if (!d.FontCharacters) return;
+  std::u16string text;
+  const std::u16string* characters = nullptr;
+  for (const auto& r : TextRecords) {
+    if (r.HasFont()) {
+      auto it = d.FontCharacters->find(r.FontId());
+      characters = it == d.FontCharacters->end() ? nullptr : &it->second;
+    }
+    for (const auto& g : r.GlyphEntries)
+      text += characters && g.GlyphIndex < characters->size() ? (*characters)[g.GlyphIndex] : u'\uFFFD';
+  }
+  if (!text.empty()) d.Field("text", Utf16ToUtf8(text));
 }
 
 // --- CSMTextSettings
