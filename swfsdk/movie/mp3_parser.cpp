@@ -167,7 +167,12 @@ TMP3Info ParseMP3(TStream& s, int64_t begin, int64_t end, bool tags) {
     size_t audio = std::count_if(info.Frames.begin(), info.Frames.end(), [](const TMP3Frame& f) { return f.HasAudio; });
     info.Duration = double(audio) * info.SamplesPerFrame / h.SampleRate;
   } else {
-    info.Duration = double(audioEnd - first) * 8.0 / (h.BitRate * 1000.0);
+    // The audio bytes: tag frames carry none.
+    int64_t bytes = audioEnd - first;
+    for (const TMP3Frame& f : info.Frames) {
+      if (!f.HasAudio) bytes -= f.Size;
+    }
+    info.Duration = double(std::max<int64_t>(bytes, 0)) * 8.0 / (h.BitRate * 1000.0);
   }
   return info;
 }

@@ -112,7 +112,8 @@ void TFlashSound::Assign(const TBasedSWFObject& source) {
   auto* s = dynamic_cast<const TFlashSound*>(&source);
   if (!s || s == this) return;
   // Without a reader of its own the copy would write headers without data.
-  if (s->reader_ && !s->File.empty()) LoadFromFile(s->File);
+  std::error_code error;
+  if (s->reader_ && !s->File.empty() && std::filesystem::exists(s->File, error)) LoadFromFile(s->File);
   File = s->File;
   SourceFormat = s->SourceFormat;
   SoundRate = s->SoundRate;

@@ -63,8 +63,7 @@ TEST_P(Mp3ReaderTest, FramesAgreeWithFFprobe) {
   EXPECT_EQ(r.FrameSize, r.Frames.at(0).Size);
   EXPECT_EQ(r.VariableBitRate, c.xing);
   double frame = double(c.samplesPerFrame) / r.SampleRate;
-  // Counted from the bytes, the duration includes the tag frame.
-  EXPECT_NEAR(r.Duration, swtest::ProbeDuration(mp3), 1.5 * frame);
+  EXPECT_NEAR(r.Duration, swtest::ProbeDuration(mp3), frame);
   EXPECT_NEAR(r.SampleCount, r.SampleRate * r.Duration, 1.0);
 }
 
