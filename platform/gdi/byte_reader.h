@@ -41,6 +41,16 @@ class ByteReader {
     std::memcpy(&f, &v, 4);
     return f;
   }
+  XForm ReadXForm() {
+    XForm x;
+    x.eM11 = F32();
+    x.eM12 = F32();
+    x.eM21 = F32();
+    x.eM22 = F32();
+    x.eDx = F32();
+    x.eDy = F32();
+    return x;
+  }
   Rect ReadRect() {
     Rect r;
     r.left = I32();

@@ -23,17 +23,6 @@ std::vector<Point> ReadPoints(ByteReader& r, uint32_t count, bool small) {
   return pts;
 }
 
-XForm ReadXForm(ByteReader& r) {
-  XForm x;
-  x.eM11 = r.F32();
-  x.eM12 = r.F32();
-  x.eM21 = r.F32();
-  x.eM22 = r.F32();
-  x.eDx = r.F32();
-  x.eDy = r.F32();
-  return x;
-}
-
 // A bitmap carried by a record (BITMAPINFO at offBmi, bits at offBits).
 // Uncompressed bits must cover the image the header describes; RLE bits
 // are decoded, and `written` then marks the pixels their codes wrote.
@@ -323,13 +312,13 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         return dc.RestoreDC(n);
       }
       case EMR_SETWORLDTRANSFORM: {
-        XForm x = ReadXForm(r);
+        XForm x = r.ReadXForm();
         bool ok = false;
         Advanced(dc, [&] { ok = dc.SetWorldTransform(x); });
         return ok;
       }
       case EMR_MODIFYWORLDTRANSFORM: {
-        XForm x = ReadXForm(r);
+        XForm x = r.ReadXForm();
         int mode = int(r.U32());
         bool ok = false;
         Advanced(dc, [&] { ok = dc.ModifyWorldTransform(x, mode); });
@@ -513,7 +502,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         int32_t xd = r.I32(), yd = r.I32(), cxd = r.I32(), cyd = r.I32();
         uint32_t rop = r.U32();
         int32_t xs = r.I32(), ys = r.I32();
-        ReadXForm(r);
+        r.ReadXForm();
         r.U32();  // background colour of the source
         r.U32();  // usage
         uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
@@ -561,7 +550,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         int32_t xd = r.I32(), yd = r.I32(), cxd = r.I32(), cyd = r.I32();
         uint32_t rop = r.U32();
         int32_t xs = r.I32(), ys = r.I32();
-        ReadXForm(r);
+        r.ReadXForm();
         r.U32();
         r.U32();
         uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
@@ -580,7 +569,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         int32_t xd = r.I32(), yd = r.I32(), cxd = r.I32(), cyd = r.I32();
         uint32_t blend = r.U32();
         int32_t xs = r.I32(), ys = r.I32();
-        ReadXForm(r);
+        r.ReadXForm();
         r.U32();
         r.U32();
         uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
@@ -708,7 +697,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         r.ReadRect();
         Point dest[3] = {r.ReadPoint(), r.ReadPoint(), r.ReadPoint()};
         int32_t xs = r.I32(), ys = r.I32(), cxs = r.I32(), cys = r.I32();
-        ReadXForm(r);
+        r.ReadXForm();
         r.U32();  // background colour of the source
         r.U32();  // usage
         uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();

@@ -115,21 +115,6 @@ void TFlashCanvas::HandleHeader(const EmfRecord& record) {
   transformSeen_ = false;
 }
 
-namespace {
-
-XForm ReadXForm(ByteReader& r) {
-  XForm x;
-  x.eM11 = r.F32();
-  x.eM12 = r.F32();
-  x.eM21 = r.F32();
-  x.eM22 = r.F32();
-  x.eDx = r.F32();
-  x.eDy = r.F32();
-  return x;
-}
-
-}  // namespace
-
 void TFlashCanvas::Handle(DeviceContext& dc, const TObjMFRecord& rec) {
   const EmfRecord& record = rec.Record;
   ByteReader r(record.data);
@@ -198,11 +183,11 @@ void TFlashCanvas::Handle(DeviceContext& dc, const TObjMFRecord& rec) {
       made_ = "state (the clip comes with clipping)";
       break;
     case EMR_SETWORLDTRANSFORM:
-      world_ = ReadXForm(r);
+      world_ = r.ReadXForm();
       transformSeen_ = true;
       break;
     case EMR_MODIFYWORLDTRANSFORM: {
-      XForm xf = ReadXForm(r);
+      XForm xf = r.ReadXForm();
       uint32_t mode = r.U32();
       savedWorld_ = world_;
       transformSeen_ = true;
