@@ -35,6 +35,10 @@ const usage = `usage: node harness.mjs MOVIE.swf [options]
                        (default: two movie frames)
   --until-trace TEXT   stop as soon as the movie traces TEXT
   --timeout MS         wall-clock limit of the whole run (default 60000)
+  --stall MS           wall-clock limit of one step into the loaded movie (a
+                       clock step, a screenshot): a script that never gives
+                       control back is cut off after MS (default 10000),
+                       however long loading took
   --renderer NAME      wgpu-webgl, webgl or canvas (default: Ruffle's choice)
   --real-time          let time flow in real time instead of the fake clock
   --size WxH           stage size when the header cannot be read
@@ -75,7 +79,7 @@ function splitTimed(value, what) {
 export function parseArgs(argv) {
   const opts = {
     movie: null, time: null, shots: [], probes: [], clicks: [], keys: [],
-    untilTrace: null, timeout: 60000, renderer: null, realTime: false, size: null,
+    untilTrace: null, timeout: 60000, stall: 10000, renderer: null, realTime: false, size: null,
     page: null, defaultAutoplayPolicy: false,
   };
   for (let i = 0; i < argv.length; i++) {
@@ -88,6 +92,7 @@ export function parseArgs(argv) {
       case '--help': case '-h': opts.help = true; break;
       case '--time': opts.time = parseTime(value(), a); break;
       case '--timeout': opts.timeout = parseTime(value(), a); break;
+      case '--stall': opts.stall = parseTime(value(), a); break;
       case '--until-trace': opts.untilTrace = value(); break;
       case '--real-time': opts.realTime = true; break;
       case '--default-autoplay-policy': opts.defaultAutoplayPolicy = true; break;
@@ -414,6 +419,19 @@ const CLICK_GAP_MS = STEP_MS;  // pointer over the point before the press
 
 function sleep(ms) { return new Promise((ok) => setTimeout(ok, ms)); }
 
+// Waits for one step into the loaded movie. A step that does not come back
+// within the stall limit means a script holds the page: the run is cut off
+// (res.cutOff ends the race in main) and this step never settles.
+async function guarded(promise, opts, res) {
+  let timer;
+  const stalled = new Promise((ok) => { timer = setTimeout(ok, opts.stall); });
+  const outcome = await Promise.race([promise.then((v) => ({ v })), stalled.then(() => null)]);
+  clearTimeout(timer);
+  if (outcome) return outcome.v;
+  res.cutOff('stall');
+  return new Promise(() => {});
+}
+
 // Advances the fake clock. An exception thrown by one of the page's timer
 // callbacks comes back from runFor; it is the page's error, not ours.
 async function tick(page, ms, report) {
@@ -521,10 +539,15 @@ async function run(opts, report, res) {
   // Loading: Ruffle fetches and compiles its WebAssembly and the movie in
   // real time and needs no timer for it, so the paused clock stays at 0
   // until the movie is there. A movie that never loads meets the watchdog.
+  // Under the browser's own autoplay policy the audio context starts
+  // suspended, and Ruffle then waits 200 ms of page time before it plays:
+  // the clock moves on in frame steps until the movie is there.
+  const nudge = fake && opts.defaultAutoplayPolicy;
   let state;
   for (;;) {
     state = await page.evaluate(() => window.__sw.check());
     if (state.state === 'loaded' || state.state === 'failed') break;
+    if (nudge) await tick(page, STEP_MS, report);
     await sleep(10);
   }
   if (state.state === 'failed') {
@@ -557,7 +580,7 @@ async function run(opts, report, res) {
     clip = found.rect;
   }
   const frameMs = report.header && report.header.frameRate > 0 ? 1000 / report.header.frameRate : 1000 / 12;
-  await page.evaluate(() => window.__sw.player().focus());
+  await guarded(page.evaluate(() => window.__sw.player().focus()), opts, res);
 
   // The timeline of requested actions, in movie milliseconds after load.
   const events = [];
@@ -584,7 +607,7 @@ async function run(opts, report, res) {
   const shotsAt = new Map();
   const screenshot = async (time) => {
     if (!shotsAt.has(time)) {
-      shotsAt.set(time, await page.screenshot({ clip }));
+      shotsAt.set(time, await guarded(page.screenshot({ clip }), opts, res));
     }
     return shotsAt.get(time);
   };
@@ -595,7 +618,7 @@ async function run(opts, report, res) {
   const advance = async (target) => {
     while (now < target && !traced) {
       const step = Math.min(STEP_MS, target - now);
-      if (fake) await tick(page, step, report);
+      if (fake) await guarded(tick(page, step, report), opts, res);
       else await sleep(step);
       now += step;
       report.time = now;
@@ -622,13 +645,13 @@ async function run(opts, report, res) {
       }
       report.probes.push({ time: ev.time, x: ev.x, y: ev.y, rgba });
     } else if (ev.kind === 'keydown') {
-      await page.keyboard.down(ev.key);
+      await guarded(page.keyboard.down(ev.key), opts, res);
     } else if (ev.kind === 'keyup') {
-      await page.keyboard.up(ev.key);
+      await guarded(page.keyboard.up(ev.key), opts, res);
     } else {
       // Ruffle's WebGL canvas stops seeing Playwright's mouse after the
       // first move, so pointer events go to the canvas directly.
-      await page.evaluate(({ kind, x, y }) => {
+      await guarded(page.evaluate(({ kind, x, y }) => {
         const canvas = window.__sw.player().shadowRoot.querySelector('canvas');
         const r = canvas.getBoundingClientRect();
         const init = {
@@ -638,7 +661,7 @@ async function run(opts, report, res) {
           buttons: kind === 'pointerdown' ? 1 : 0,
         };
         canvas.dispatchEvent(new PointerEvent(kind, init));
-      }, ev);
+      }, ev), opts, res);
       if (ev.kind === 'pointermove') report.clicks.push({ time: ev.time, x: ev.x, y: ev.y });
     }
   }
@@ -647,10 +670,10 @@ async function run(opts, report, res) {
   report.stoppedBy = traced ? 'trace' : 'time';
   // The page's own lists are complete; the streamed ones may still miss
   // the last message in flight.
-  const final = await page.evaluate(() => {
+  const final = await guarded(page.evaluate(() => {
     const sw = window.__sw;
     return { ...sw.check(), fscommands: sw.fscommands, traces: sw.traces };
-  });
+  }), opts, res);
   if (final.state === 'failed') {
     report.loadFailed = true;
     report.failure = final.failure;
@@ -693,21 +716,23 @@ async function main() {
     probes: [], screenshots: [], clicks: [], harnessError: null,
   };
   let status = 0;
-  const res = { context: null, server: null, profile: null, streamed: { t0: null, traces: [], fscommands: [] } };
+  const res = { context: null, server: null, profile: null, cutOff: null, streamed: { t0: null, traces: [], fscommands: [] } };
   // The watchdog: a movie script that never returns freezes the page and
   // every call into it, so the run is cut off from outside.
   // Ended from outside: close the browser and remove the profile first.
   for (const signal of ['SIGTERM', 'SIGINT']) {
     process.once(signal, () => { release(res).finally(() => process.exit(1)); });
   }
-  let watchdog;
-  const timedOut = new Promise((ok) => { watchdog = setTimeout(() => ok('timeout'), opts.timeout); });
+  const timedOut = new Promise((ok) => { res.cutOff = ok; });
+  const watchdog = setTimeout(() => res.cutOff('timeout'), opts.timeout);
   try {
     const outcome = await Promise.race([run(opts, report, res).then(() => 'done'), timedOut]);
-    if (outcome === 'timeout') {
+    if (outcome !== 'done') {
       report.timedOut = true;
       report.stoppedBy = 'timeout';
-      report.errors.push(`the run did not finish within ${opts.timeout} ms`);
+      report.errors.push(outcome === 'stall'
+        ? `the movie held the page for more than ${opts.stall} ms`
+        : `the run did not finish within ${opts.timeout} ms`);
     }
   } catch (e) {
     report.harnessError = e.message;

@@ -175,6 +175,7 @@ std::vector<std::string> PlayerRequest::Arguments() const {
   }
   if (untilTrace) a.insert(a.end(), {"--until-trace", *untilTrace});
   a.insert(a.end(), {"--timeout", std::to_string(timeout)});
+  if (stall >= 0) a.insert(a.end(), {"--stall", std::to_string(stall)});
   if (!renderer.empty()) a.insert(a.end(), {"--renderer", renderer});
   if (realTime) a.push_back("--real-time");
   return a;

@@ -65,6 +65,7 @@ struct PlayerRequest {
   std::vector<PlayerKey> keys;        // key presses
   std::optional<std::string> untilTrace;  // stop once the movie traces this text
   int timeout = 60000;                // wall-clock ms for the whole run
+  int stall = -1;                     // wall-clock ms one step into the loaded movie may take; -1: default
   std::string renderer;               // "wgpu-webgl", "webgl", "canvas"; empty: Ruffle's choice
   bool realTime = false;              // real clock instead of the repeatable fake one
   std::vector<std::string> Arguments() const;  // the harness's command line after the script

@@ -287,14 +287,15 @@ TEST(PlayerHost, OpenedPagesAreNotedAndThePlayerStays) {
 }
 
 // A script that never returns freezes the page under the fake clock; the
-// watchdog ends the run and what came before is still reported. It fires
-// before Ruffle's own 15-second script limit would abort the script.
+// stall watchdog ends the run and what came before is still reported. It
+// fires before Ruffle's own 15-second script limit would abort the script,
+// however long the browser took to start and load the movie.
 TEST(PlayerHost, FrozenMovieIsCutOffByTheWatchdog) {
   const Bytes movie = Movie(Cat({DoAction(Trace("before")), ShowFrame(), DoAction(JumpToSelf()), ShowFrame()}),
                             2, false);
   PlayerRequest req;
   req.time = 2000;
-  req.timeout = 9000;
+  req.stall = 5000;
   const PlayerReport rep = Play("frozen", movie, req);
   EXPECT_TRUE(rep.timedOut) << rep.Summary();
   EXPECT_EQ(rep.stoppedBy, "timeout");
