@@ -158,7 +158,12 @@ bool TFlashPlaceObject::CompileClipEventsFile(const std::string& fileName) {
 // --- the movie's frame script and compile context
 
 TCompileContext& TFlashMovie::CompileContext() {
-  if (!compileContext_) compileContext_ = std::make_shared<TCompileContext>(Version(), this);
+  if (!compileContext_) {
+    auto context = std::make_shared<TCompileContext>(Version(), this);
+    if (!BaseFolder.empty()) context->AddIncludePath(BaseFolder);
+    if (!ActionsFolder.empty()) context->AddIncludePath(ActionsFolder);
+    compileContext_ = std::move(context);
+  }
   return *compileContext_;
 }
 

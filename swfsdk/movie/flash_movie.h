@@ -153,7 +153,9 @@ class TFlashMovie : public TBasedSWFStream {
   // (sw_ascompiler), which callers of these two link.
   TFlashActionScript& FrameActions();
   // The compile context shared by every script of this movie, created on
-  // first access for the movie's version.
+  // first access for the movie's version; BaseFolder and ActionsFolder, when
+  // set, become its include folders then (a missing folder fails the access
+  // with the context's "Include path ... not found." and leaves no context).
   TCompileContext& CompileContext();
   TCompileContext* CompileContextOrNull() const { return compileContext_.get(); }
   void SetCompileContext(std::shared_ptr<TCompileContext> context) { compileContext_ = std::move(context); }
@@ -180,6 +182,11 @@ class TFlashMovie : public TBasedSWFStream {
   TFlashSpriteList& Sprites() { return sprites_; }
   TFlashTextList& Texts() { return texts_; }
   TFlashVideoList& Videos() { return videos_; }
+
+  // Folders "#include" searches, in this order: the movie's own folder
+  // and its scripts' folder. Read when the compile context is created.
+  std::string BaseFolder;
+  std::string ActionsFolder;
 
   uint16_t NextCharacterId = 1;
   int32_t CurrentFrameIndex = 0;

@@ -4,6 +4,8 @@
 
 #include "compile_context.h"
 #include "compile_error.h"
+#include "flash_action_script.h"
+#include "movie/flash_movie.h"
 #include "test_support.h"
 
 namespace {
@@ -113,6 +115,36 @@ TEST(IncludeTest, MissingIncludePathIsRejected) {
   context.AddIncludePath(dir.path().string() + "/");
   ASSERT_EQ(context.IncludePaths().size(), 1u);
   EXPECT_EQ(context.IncludePaths()[0].back(), '/');
+}
+
+// A movie's base folder and actions folder are include folders of the
+// context it makes; a missing one is reported among the compile messages.
+TEST(IncludeTest, MovieFoldersBecomeIncludeFolders) {
+  auto messages = [](sw::TFlashMovie& movie) {
+    const auto& bytes = movie.CompileMessages().Bytes();
+    return std::string(bytes.begin(), bytes.end());
+  };
+  {
+    sw::TFlashMovie movie(0, 0, 100, 100, 8);
+    movie.BaseFolder = swtest::Fixture("include");
+    movie.ActionsFolder = swtest::Fixture("include/parts");
+    EXPECT_TRUE(movie.FrameActions().Compile("#include \"main.as\"\n")) << messages(movie);
+    ASSERT_NE(movie.CompileContextOrNull(), nullptr);
+    EXPECT_EQ(movie.CompileContextOrNull()->IncludePaths().size(), 2u);
+    EXPECT_EQ(messages(movie), "");
+  }
+  {
+    sw::TFlashMovie movie(0, 0, 100, 100, 8);
+    EXPECT_FALSE(movie.FrameActions().Compile("#include \"second.as\"\n"));
+    EXPECT_EQ(messages(movie), "Include file \"second.as\" not found.");
+  }
+  {
+    sw::TFlashMovie movie(0, 0, 100, 100, 8);
+    movie.BaseFolder = "/no/such/folder";
+    EXPECT_FALSE(movie.FrameActions().Compile("x = 1;"));
+    EXPECT_EQ(messages(movie), "Include path \"/no/such/folder\" not found.");
+    EXPECT_EQ(movie.CompileContextOrNull(), nullptr);
+  }
 }
 
 }  // namespace
