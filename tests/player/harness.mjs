@@ -12,7 +12,7 @@
 import { createServer } from 'node:http';
 import { readFileSync, writeFileSync, mkdtempSync, rmSync, existsSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve, extname } from 'node:path';
+import { basename, dirname, join, resolve, extname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync, constants as zconst } from 'node:zlib';
 
@@ -30,6 +30,9 @@ const usage = `usage: node harness.mjs MOVIE.swf [options]
   --click MS:X,Y       move the pointer to X,Y at time MS, press the left
                        button one clock step later, release it one movie
                        frame after that
+  --press MS:X,Y       move the pointer to X,Y and press the left button
+  --move MS:X,Y        move the pointer to X,Y (the button stays as it is)
+  --release MS:X,Y     move the pointer to X,Y and release the left button
   --key MS:KEY[:HOLD]  press KEY (a Playwright key name such as ArrowRight,
                        Space, Enter, a) at time MS and hold it HOLD ms
                        (default: two movie frames)
@@ -42,6 +45,11 @@ const usage = `usage: node harness.mjs MOVIE.swf [options]
   --renderer NAME      wgpu-webgl, webgl or canvas (default: Ruffle's choice)
   --real-time          let time flow in real time instead of the fake clock
   --size WxH           stage size when the header cannot be read
+  --box WxH            show the player in a box of this size instead of at
+                       the stage size (the movie scales as its scale mode
+                       says); coordinates are then box pixels
+  --serve FILE         serve FILE beside the movie, under its own name, for
+                       a movie that loads it (loadMovie "FILE's name")
   --page URL           open this page (served on 127.0.0.1 by someone else)
                        instead of a movie, and play the Ruffle player it
                        shows; requests to other addresses are blocked
@@ -78,7 +86,7 @@ function splitTimed(value, what) {
 
 export function parseArgs(argv) {
   const opts = {
-    movie: null, time: null, shots: [], probes: [], clicks: [], keys: [],
+    movie: null, time: null, shots: [], probes: [], clicks: [], keys: [], pointer: [], serve: [], box: null,
     untilTrace: null, timeout: 60000, stall: 10000, renderer: null, realTime: false, size: null,
     page: null, defaultAutoplayPolicy: false,
   };
@@ -112,10 +120,25 @@ export function parseArgs(argv) {
         opts.renderer = r;
         break;
       }
-      case '--size': {
+      case '--size': case '--box': {
         const m = /^(\d+)x(\d+)$/.exec(value());
-        if (!m || +m[1] < 1 || +m[2] < 1) throw new UsageError('--size: expected WxH');
-        opts.size = { width: +m[1], height: +m[2] };
+        if (!m || +m[1] < 1 || +m[2] < 1) throw new UsageError(`${a}: expected WxH`);
+        opts[a.slice(2)] = { width: +m[1], height: +m[2] };
+        break;
+      }
+      case '--serve': {
+        const path = resolve(value());
+        const name = basename(path);
+        if (!/^[A-Za-z0-9._-]+$/.test(name) || name.startsWith('.') || name === 'movie.swf') {
+          throw new UsageError(`--serve: "${name}" cannot be served (letters, digits, . _ - only; not movie.swf)`);
+        }
+        if (opts.serve.some((f) => basename(f) === name)) throw new UsageError(`--serve: "${name}" twice`);
+        opts.serve.push(path);
+        break;
+      }
+      case '--press': case '--move': case '--release': {
+        const [t, p] = splitTimed(value(), a);
+        opts.pointer.push({ time: t, step: a.slice(2), ...parsePoint(p, a) });
         break;
       }
       case '--shot': {
@@ -279,6 +302,7 @@ export function decodePng(png) {
 // corner, and a small API on window.__sw for the harness.
 
 function pageHtml(stage, renderer, realTime) {
+  // stage: the size of the player's box on the page.
   const config = {
     autoplay: 'on', splashScreen: false, unmuteOverlay: 'hidden', letterbox: 'off',
     allowScriptAccess: true, logLevel: 'warn', publicPath: '/ruffle/',
@@ -388,8 +412,10 @@ sw.check = () => {
 })();`;
 }
 
-function startServer(html, movie) {
-  const types = { '.js': 'text/javascript', '.wasm': 'application/wasm', '.map': 'application/json' };
+function startServer(html, movie, companions) {
+  const types = { '.js': 'text/javascript', '.wasm': 'application/wasm', '.map': 'application/json',
+    '.swf': 'application/x-shockwave-flash', '.jpg': 'image/jpeg', '.png': 'image/png', '.mp3': 'audio/mpeg' };
+  const served = new Map(companions.map((f) => ['/' + basename(f), f]));
   const server = createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     const send = (status, type, body) => {
@@ -399,6 +425,11 @@ function startServer(html, movie) {
     if (url.pathname === '/') return send(200, 'text/html; charset=utf-8', html);
     if (url.pathname === '/movie.swf') return send(200, 'application/x-shockwave-flash', movie);
     if (url.pathname === '/favicon.ico') return send(204, 'image/x-icon', '');
+    const companion = served.get(url.pathname);
+    if (companion) {
+      if (!existsSync(companion)) return send(404, 'text/plain', 'not found');
+      return send(200, types[extname(companion).toLowerCase()] || 'application/octet-stream', readFileSync(companion));
+    }
     const m = /^\/ruffle\/([A-Za-z0-9._-]+)$/.exec(url.pathname);
     if (m && !m[1].startsWith('.')) {
       const file = join(ruffleDir, m[1]);
@@ -459,6 +490,7 @@ async function run(opts, report, res) {
       report.headerError = e.message;
       stage = stage || { width: 550, height: 400 };
     }
+    if (opts.box) stage = opts.box;
   }
   report.stage = stage;
 
@@ -479,7 +511,7 @@ async function run(opts, report, res) {
   if (opts.page) {
     origin = new URL(opts.page).origin;
   } else {
-    res.server = await startServer(pageHtml(stage, opts.renderer, opts.realTime), movie);
+    res.server = await startServer(pageHtml(stage, opts.renderer, opts.realTime), movie, opts.serve);
     origin = `http://127.0.0.1:${res.server.address().port}`;
   }
   res.profile = mkdtempSync(join(tmpdir(), 'sw-player-'));
@@ -594,6 +626,13 @@ async function run(opts, report, res) {
     events.push({ time: c.time + CLICK_GAP_MS, order: 2, kind: 'pointerdown', x: c.x, y: c.y });
     events.push({ time: c.time + CLICK_GAP_MS + Math.max(STEP_MS, Math.round(frameMs)), order: 0, kind: 'pointerup', x: c.x, y: c.y });
   }
+  // Separate pointer steps (a drag): the button stays down from a press to
+  // the next release.
+  const stepKind = { press: 'pointerdown', move: 'pointermove', release: 'pointerup' };
+  const stepOrder = { press: 2, move: 1, release: 0 };
+  for (const p of opts.pointer) {
+    events.push({ time: p.time, order: stepOrder[p.step], kind: stepKind[p.step], x: p.x, y: p.y, step: true });
+  }
   for (const k of opts.keys) {
     const hold = k.hold ?? Math.round(2 * frameMs);
     events.push({ time: k.time, order: 1, kind: 'keydown', key: k.key });
@@ -614,6 +653,7 @@ async function run(opts, report, res) {
 
   let now = 0;
   let traced = false;
+  let buttonDown = false;
   const traceSeen = () => opts.untilTrace !== null && streamed.traces.some((t) => t.text === opts.untilTrace);
   const advance = async (target) => {
     while (now < target && !traced) {
@@ -650,18 +690,24 @@ async function run(opts, report, res) {
       await guarded(page.keyboard.up(ev.key), opts, res);
     } else {
       // Ruffle's WebGL canvas stops seeing Playwright's mouse after the
-      // first move, so pointer events go to the canvas directly.
-      await guarded(page.evaluate(({ kind, x, y }) => {
+      // first move, so pointer events go to the canvas directly. A press
+      // step moves the pointer onto its point first.
+      if (ev.kind === 'pointerdown') buttonDown = true;
+      else if (ev.kind === 'pointerup') buttonDown = false;
+      const moves = ev.step && ev.kind !== 'pointermove'
+        ? [{ ...ev, kind: 'pointermove', held: ev.kind === 'pointerup' }, { ...ev, held: buttonDown }]
+        : [{ ...ev, held: buttonDown }];
+      for (const one of moves) await guarded(page.evaluate(({ kind, x, y, held }) => {
         const canvas = window.__sw.player().shadowRoot.querySelector('canvas');
         const r = canvas.getBoundingClientRect();
         const init = {
           bubbles: true, cancelable: true, composed: true, pointerId: 1, pointerType: 'mouse',
           isPrimary: true, clientX: r.left + x, clientY: r.top + y,
           button: kind === 'pointermove' ? -1 : 0,  // -1: no button changed
-          buttons: kind === 'pointerdown' ? 1 : 0,
+          buttons: held ? 1 : 0,
         };
         canvas.dispatchEvent(new PointerEvent(kind, init));
-      }, ev), opts, res);
+      }, one), opts, res);
       if (ev.kind === 'pointermove') report.clicks.push({ time: ev.time, x: ev.x, y: ev.y });
     }
   }

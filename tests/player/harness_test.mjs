@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { deflateSync, crc32 } from 'node:zlib';
+import { resolve } from 'node:path';
 import { readSwfHeader, decodePng, parseArgs } from './harness.mjs';
 
 // RECT with 13-bit fields 0, 4000, 0, 2000 (200 x 100 pixels), 8 fps, 3 frames.
@@ -139,6 +140,21 @@ test('command line: values and mistakes', () => {
   for (const bad of [[], ['a.swf', 'b.swf'], ['m.swf', '--probe', '5:1'], ['m.swf', '--probe', 'x:1,2'],
     ['m.swf', '--time'], ['m.swf', '--renderer', 'opengl'], ['m.swf', '--key', '5:'], ['m.swf', '--size', '0x5'],
     ['m.swf', '--bogus']]) {
+    assert.throws(() => parseArgs(bad), (e) => e.constructor.name === 'UsageError', JSON.stringify(bad));
+  }
+});
+
+test('command line: companion files, a player box and pointer steps', () => {
+  const o = parseArgs(['m.swf', '--serve', '/tmp/x/show.swf', '--serve', 'b-1.jpg', '--box', '1280x960',
+    '--press', '10:5,6', '--move', '20:45,36', '--release', '30:45,36']);
+  assert.deepEqual(o.serve, ['/tmp/x/show.swf', resolve('b-1.jpg')]);
+  assert.deepEqual(o.box, { width: 1280, height: 960 });
+  assert.deepEqual(o.pointer, [{ time: 10, step: 'press', x: 5, y: 6 }, { time: 20, step: 'move', x: 45, y: 36 },
+    { time: 30, step: 'release', x: 45, y: 36 }]);
+  assert.equal(parseArgs(['m.swf']).box, null);
+  for (const bad of [['m.swf', '--serve', '/tmp/movie.swf'], ['m.swf', '--serve', '/tmp/a b.swf'],
+    ['m.swf', '--serve', '/tmp/.hidden'], ['m.swf', '--serve', '/a/s.swf', '--serve', '/b/s.swf'],
+    ['m.swf', '--box', '10'], ['m.swf', '--press', '5:1'], ['m.swf', '--move', 'x:1,2']]) {
     assert.throws(() => parseArgs(bad), (e) => e.constructor.name === 'UsageError', JSON.stringify(bad));
   }
 });

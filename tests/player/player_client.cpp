@@ -165,6 +165,12 @@ std::vector<std::string> PlayerRequest::Arguments() const {
   for (const PlayerShot& s : shots) a.insert(a.end(), {"--shot", std::to_string(s.time) + ":" + s.path});
   for (const PlayerPoint& p : probes) a.insert(a.end(), {"--probe", Point(p)});
   for (const PlayerPoint& c : clicks) a.insert(a.end(), {"--click", Point(c)});
+  for (const PlayerPoint& p : presses) a.insert(a.end(), {"--press", Point(p)});
+  for (const PlayerPoint& p : moves) a.insert(a.end(), {"--move", Point(p)});
+  for (const PlayerPoint& p : releases) a.insert(a.end(), {"--release", Point(p)});
+  for (const std::string& f : companions) a.insert(a.end(), {"--serve", f});
+  if (boxWidth > 0 && boxHeight > 0)
+    a.insert(a.end(), {"--box", std::to_string(boxWidth) + "x" + std::to_string(boxHeight)});
   for (const PlayerKey& k : keys) {
     std::string v = std::to_string(k.time) + ":" + k.key;
     if (k.hold >= 0) {

@@ -63,6 +63,12 @@ struct PlayerRequest {
   std::vector<PlayerPoint> probes;    // pixel colours to report
   std::vector<PlayerPoint> clicks;    // left-button clicks
   std::vector<PlayerKey> keys;        // key presses
+  // Pointer steps of their own (a drag): the pointer moves to the point,
+  // then the left button goes down (presses) or up (releases); moves keep
+  // the button as it is.
+  std::vector<PlayerPoint> presses, moves, releases;
+  std::vector<std::string> companions;  // files served beside the movie under their names
+  int boxWidth = 0, boxHeight = 0;    // player box; 0: the movie's stage size
   std::optional<std::string> untilTrace;  // stop once the movie traces this text
   int timeout = 60000;                // wall-clock ms for the whole run
   int stall = -1;                     // wall-clock ms one step into the loaded movie may take; -1: default

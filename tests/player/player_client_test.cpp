@@ -2,6 +2,8 @@
 // harness cannot run, reading reports, and reading screenshot pixels.
 #include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -78,6 +80,32 @@ TEST(PlayerClient, HarnessRejectsABadRequest) {
   req.keys.push_back({100, ""});
   const std::string error = RunError(req);
   EXPECT_NE(error.find("--key: bad key"), std::string::npos) << error;
+}
+
+// Pointer steps, companion files and the player box reach the harness's
+// command line, which accepts them.
+TEST(PlayerClient, DragStepsCompanionsAndBoxOnTheCommandLine) {
+  PlayerRequest req;
+  req.movie = "/m/wrapper.swf";
+  req.presses.push_back({100, 5, 6});
+  req.moves.push_back({200, 45.5, 36});
+  req.releases.push_back({300, 45.5, 36});
+  req.companions.push_back("/m/show.swf");
+  req.boxWidth = 1280;
+  req.boxHeight = 960;
+  const std::vector<std::string> a = req.Arguments();
+  const auto after = [&](const std::string& option) {
+    const auto at = std::find(a.begin(), a.end(), option);
+    return at == a.end() || at + 1 == a.end() ? std::string("(none)") : *(at + 1);
+  };
+  EXPECT_EQ(after("--press"), "100:5,6");
+  EXPECT_EQ(after("--move"), "200:45.5,36");
+  EXPECT_EQ(after("--release"), "300:45.5,36");
+  EXPECT_EQ(after("--serve"), "/m/show.swf");
+  EXPECT_EQ(after("--box"), "1280x960");
+  req.boxHeight = 0;  // half a box is none
+  const std::vector<std::string> without = req.Arguments();
+  EXPECT_EQ(std::count(without.begin(), without.end(), "--box"), 0);
 }
 
 TEST(PlayerClient, ReadsAReportWithMissingParts) {
