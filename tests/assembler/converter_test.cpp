@@ -53,6 +53,7 @@ struct BuiltMovie {
   std::vector<int> startSoundLoops;   // StartSound tags inside sprites
   int doActionsInFrame1 = 0;
   int firstTagCode = 0;               // after the header tags
+  int background = -1;                // SetBackgroundColor as 0xRRGGBB
   std::string messages;               // compile messages
 
   const Placement* Named(const std::string& name) const {
@@ -81,7 +82,11 @@ BuiltMovie Read(TEMF2SWFConverter& converter) {
   for (int i = 0; i < reader.TagCount(); ++i) {
     const TSWFTagInfo& info = reader.TagInfo(i);
     TSWFObject* tag = info.TagObject();
-    if (i == 0) b.firstTagCode = info.TagID;
+    if (auto* colour = dynamic_cast<TSWFSetBackgroundColor*>(tag)) {
+      b.background = colour->Color.R << 16 | colour->Color.G << 8 | colour->Color.B;
+      continue;
+    }
+    if (b.firstTagCode == 0) b.firstTagCode = info.TagID;
     if (info.TagID == 1) {
       ++b.showFrames;
       ++frame;
@@ -216,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(c.ScrollHeights(), (std::vector<std::string>{"0", "0"}));
                    EXPECT_EQ(b.width, 640);
                    EXPECT_EQ(b.height, 480);
+                   EXPECT_EQ(b.background, -1);  // not asked for
                  }},
         // Once a slide stopped, the accumulated text stops every later one.
         ShowCase{"Mode0StopCarriesOn",
@@ -275,11 +281,16 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(b.firstTagCode, 12);
                  }},
         ShowCase{"PreloaderFramesComeFirst",
-                 [](TEMF2SWFOptions& o) { o.SetAddPreloader(true); },
+                 [](TEMF2SWFOptions& o) {
+                   o.SetAddPreloader(true);
+                   o.SetSetBackgrColor(true);
+                   o.SetBackgroundColor(0x336699);  // blue 0x33, green 0x66, red 0x99
+                 },
                  {{&Slides::red, 1}, {&Slides::green, 0}},
                  1 + 8 + 1,
                  {{"slide_1", 2}, {"slide_2", 10}},
-                 {false, true}},
+                 {false, true},
+                 [](const BuiltMovie& b, TEMF2SWFConverter&) { EXPECT_EQ(b.background, 0x996633); }},
         // A 4:3 metafile over the width inside the margins: 630 / 800.
         ShowCase{"RasterSlideFitsTheWidth",
                  nullptr,
@@ -579,6 +590,23 @@ TEST(AssemblerFailures, MessagesNameWhatFailed) {
             "Slide 1 (\"" + Files().emf43 +
                 "\"): vector rendering of metafile slides is not available yet; switch UseVectorImages off to "
                 "render it as a picture");
+}
+
+// A preloader that cannot be built (its text would need a font above the
+// 16-bit size limit on a stage 3,000,000 pixels wide) fails with E_FAIL.
+TEST(AssemblerFailures, PreloaderFailureCarriesEFail) {
+  TEMF2SWFConverter converter;
+  Quiet(converter.Options());
+  converter.Options().SetAddPreloader(true);
+  converter.Options().SetAddButtons(false);
+  converter.Options().SetSlideWidth(3000000);
+  try {
+    converter.Generate({});
+    FAIL() << "no error";
+  } catch (const automation::EOleError& e) {
+    EXPECT_EQ(e.Code(), automation::E_FAIL);
+    EXPECT_STREQ(e.what(), "Error: can not generate preloader");
+  }
 }
 
 TEST(AssemblerFailures, RasterPictureSizeIsBounded) {
