@@ -173,6 +173,7 @@ TEST(ShowInPlayer, TimedSlidesThenStop) {
   PlayerRequest req;
   req.movie = BuildShow("timing", "show.swf", nullptr, {{Files().red, 5}, {Files().green, 0}});
   for (int t : {2000, 4800, 5300, 9000}) req.probes.push_back({t, 200, 200});
+  req.probes.push_back({2000, 1, 1});  // an image slide covers the margins too
   req.time = 9000;
   const PlayerReport rep = PlayerRun(req);
   ASSERT_TRUE(rep.Played()) << rep.Summary();
@@ -182,6 +183,7 @@ TEST(ShowInPlayer, TimedSlidesThenStop) {
   EXPECT_EQ(rep.signature, "CWS");
   EXPECT_LE(rep.ProbeAt(2000, 200, 200).Distance(Rgb(kRed)), 8);
   EXPECT_LE(rep.ProbeAt(4800, 200, 200).Distance(Rgb(kRed)), 8);
+  EXPECT_LE(rep.ProbeAt(2000, 1, 1).Distance(Rgb(kRed)), 8);
   EXPECT_LE(rep.ProbeAt(5300, 200, 200).Distance(Rgb(kGreen)), 12);
   EXPECT_LE(rep.ProbeAt(9000, 200, 200).Distance(Rgb(kGreen)), 12);
   ASSERT_EQ(rep.fscommands.size(), 1u) << rep.Summary();
