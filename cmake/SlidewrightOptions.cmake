@@ -46,6 +46,13 @@ function(sw_add_child_subdirectories parent)
   endforeach()
 endfunction()
 
+# The Unix socket of this build tree's player pool (one Chromium shared by
+# the tests that play movies; tests/player/harness_pool.mjs). Socket paths
+# are short, so it lives in /tmp under a name unique to the tree.
+string(MD5 sw_tree_hash "${PROJECT_BINARY_DIR}")
+string(SUBSTRING "${sw_tree_hash}" 0 12 sw_tree_hash)
+set(SW_PLAYER_POOL_SOCKET "/tmp/sw-player-${sw_tree_hash}.sock")
+
 # sw_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest executable whose
 # cases are registered with ctest. Tests see SW_SOURCE_DIR (the checkout) and
 # SW_SHARED_DIR (the shared corpus beside it) as compile definitions.
@@ -61,14 +68,22 @@ function(sw_add_test)
     PROPERTIES LABELS "${T_LABELS}")
   # The discovery passes its properties on as a flat list, which keeps only
   # the first label; a file read after the discovered tests gives them all.
+  # Tests that play movies also use the build's player pool (tests/player).
+  set(props "")
   list(LENGTH T_LABELS label_count)
   if(label_count GREATER 1)
-    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
-    file(WRITE ${labels_file}
+    string(APPEND props " LABELS \"${T_LABELS}\"")
+  endif()
+  if("player" IN_LIST T_LABELS)
+    string(APPEND props " FIXTURES_REQUIRED player_pool ENVIRONMENT \"SW_PLAYER_POOL=${SW_PLAYER_POOL_SOCKET}\"")
+  endif()
+  if(props)
+    set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
+    file(WRITE ${props_file}
       "if(DEFINED ${T_NAME}_TESTS)\n"
-      "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n"
+      "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES${props})\n"
       "endif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
   endif()
 endfunction()
 

@@ -58,13 +58,22 @@ const usage = `usage: node harness.mjs MOVIE.swf [options]
                        --autoplay-policy=no-user-gesture-required, and keep
                        the page's WebAudio: what a user's browser does
 
+       node harness.mjs --pool-start SOCKET | --pool-stop SOCKET | --pool SOCKET
+
+  --pool-start SOCKET  start a pool in the background: one Chromium that
+                       plays the runs its clients send to the Unix socket
+                       SOCKET, each in a fresh browser context; it ends
+                       after 15 minutes without a run
+  --pool-stop SOCKET   end that pool
+  --pool SOCKET        be that pool (in the foreground)
+
 Coordinates are stage pixels (the movie is shown at scale 1, at its own
 stage size). Times are milliseconds after the movie has loaded. The JSON
 report goes to stdout; the exit status is 0 when a report was made (even for
 a movie that failed to load), 1 when the harness could not run, 2 for a
 usage error.`;
 
-class UsageError extends Error {}
+export class UsageError extends Error {}
 
 function parseTime(text, what) {
   if (!/^\d+$/.test(text)) throw new UsageError(`${what}: bad time "${text}"`);
@@ -84,7 +93,8 @@ function splitTimed(value, what) {
   return [parseTime(value.slice(0, at), what), value.slice(at + 1)];
 }
 
-export function parseArgs(argv) {
+// Paths are taken relative to cwd (a pooled run passes its client's).
+export function parseArgs(argv, cwd = process.cwd()) {
   const opts = {
     movie: null, time: null, shots: [], probes: [], clicks: [], keys: [], pointer: [], serve: [], box: null,
     untilTrace: null, timeout: 60000, stall: 10000, renderer: null, realTime: false, size: null,
@@ -127,7 +137,7 @@ export function parseArgs(argv) {
         break;
       }
       case '--serve': {
-        const path = resolve(value());
+        const path = resolve(cwd, value());
         const name = basename(path);
         if (!/^[A-Za-z0-9._-]+$/.test(name) || name.startsWith('.') || name === 'movie.swf') {
           throw new UsageError(`--serve: "${name}" cannot be served (letters, digits, . _ - only; not movie.swf)`);
@@ -144,7 +154,7 @@ export function parseArgs(argv) {
       case '--shot': {
         const [t, path] = splitTimed(value(), a);
         if (!path) throw new UsageError('--shot: missing file name');
-        opts.shots.push({ time: t, path: resolve(path) });
+        opts.shots.push({ time: t, path: resolve(cwd, path) });
         break;
       }
       case '--probe': {
@@ -167,7 +177,7 @@ export function parseArgs(argv) {
       default:
         if (a.startsWith('-')) throw new UsageError(`unknown option ${a}`);
         if (opts.movie) throw new UsageError('only one movie per run');
-        opts.movie = resolve(a);
+        opts.movie = resolve(cwd, a);
     }
   }
   if (opts.page && opts.movie) throw new UsageError('a movie or --page, not both');
@@ -474,7 +484,32 @@ async function tick(page, ms, report) {
   }
 }
 
-async function run(opts, report, res) {
+function chromiumArgs(defaultAutoplayPolicy) {
+  return ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+    ...(defaultAutoplayPolicy ? [] : ['--autoplay-policy=no-user-gesture-required'])];
+}
+
+// A fresh browser context for one run: a new context of the pool's browser
+// (its own cookies, storage and cache, as a new profile has), or a Chromium
+// of its own with a new profile folder. The browser's own autoplay policy is
+// a launch flag, so such runs always launch their own.
+async function openContext(playwright, opts, viewport, res, pool) {
+  if (pool && !opts.defaultAutoplayPolicy) {
+    const browser = await pool.browser();
+    return browser.newContext({ viewport, deviceScaleFactor: 1 });
+  }
+  res.profile = mkdtempSync(join(tmpdir(), 'sw-player-'));
+  return playwright.chromium.launchPersistentContext(res.profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport,
+    deviceScaleFactor: 1,
+    args: chromiumArgs(opts.defaultAutoplayPolicy),
+  });
+}
+
+async function run(opts, report, res, pool) {
   let stage = opts.size;
   let movie = null;
   if (opts.page) {
@@ -514,16 +549,9 @@ async function run(opts, report, res) {
     res.server = await startServer(pageHtml(stage, opts.renderer, opts.realTime), movie, opts.serve);
     origin = `http://127.0.0.1:${res.server.address().port}`;
   }
-  res.profile = mkdtempSync(join(tmpdir(), 'sw-player-'));
-  const context = res.context = await playwright.chromium.launchPersistentContext(res.profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: Math.max(stage.width, 16), height: Math.max(stage.height, 16) },
-    deviceScaleFactor: 1,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
-      ...(opts.defaultAutoplayPolicy ? [] : ['--autoplay-policy=no-user-gesture-required'])],
-  });
+  const viewport = { width: Math.max(stage.width, 16), height: Math.max(stage.height, 16) };
+  const context = res.context = await openContext(playwright, opts, viewport, res, pool);
+  report.pooled = Boolean(pool && !opts.defaultAutoplayPolicy);
   if (opts.page) {
     await context.addInitScript(pageModeScript(!opts.realTime && !opts.defaultAutoplayPolicy, opts.renderer));
   }
@@ -744,35 +772,28 @@ async function release(res) {
   if (res.profile) rmSync(res.profile, { recursive: true, force: true });
 }
 
-async function main() {
-  let opts;
-  try {
-    opts = parseArgs(process.argv.slice(2));
-  } catch (e) {
-    if (!(e instanceof UsageError)) throw e;
-    process.stderr.write(`harness: ${e.message}\n${usage}\n`);
-    process.exit(2);
-  }
-  if (opts.help) { process.stdout.write(usage + '\n'); return; }
-
+// Plays one run and returns its report and exit status; never throws.
+// onStart receives the run's resources as soon as they exist.
+export async function play(opts, pool = null, onStart = () => {}) {
   const report = {
     movie: opts.movie, page: opts.page, title: null, header: null, headerError: null, stage: null, clock: opts.realTime ? 'real' : 'fake',
     renderer: null, loaded: false, loadFailed: false, failure: null, stoppedBy: null,
-    timedOut: false, time: 0, traces: [], traceLog: [], navigations: [], fscommands: [], errors: [], warnings: [],
+    timedOut: false, pooled: false, time: 0, traces: [], traceLog: [], navigations: [], fscommands: [], errors: [], warnings: [],
     probes: [], screenshots: [], clicks: [], harnessError: null,
   };
   let status = 0;
   const res = { context: null, server: null, profile: null, cutOff: null, streamed: { t0: null, traces: [], fscommands: [] } };
+  onStart(res);
   // The watchdog: a movie script that never returns freezes the page and
   // every call into it, so the run is cut off from outside.
-  // Ended from outside: close the browser and remove the profile first.
-  for (const signal of ['SIGTERM', 'SIGINT']) {
-    process.once(signal, () => { release(res).finally(() => process.exit(1)); });
-  }
   const timedOut = new Promise((ok) => { res.cutOff = ok; });
   const watchdog = setTimeout(() => res.cutOff('timeout'), opts.timeout);
+  // A run cut off by the watchdog may still fail later in the background
+  // (its browser context closes under it); that is no longer its outcome.
+  const running = run(opts, report, res, pool).then(() => 'done');
+  running.catch(() => {});
   try {
-    const outcome = await Promise.race([run(opts, report, res).then(() => 'done'), timedOut]);
+    const outcome = await Promise.race([running, timedOut]);
     if (outcome !== 'done') {
       report.timedOut = true;
       report.stoppedBy = 'timeout';
@@ -790,6 +811,31 @@ async function main() {
   // A run cut off by the watchdog may still be finishing in the background
   // (the frozen call returns while the browser closes); its outcome stands.
   if (report.timedOut) report.stoppedBy = 'timeout';
+  return { report, status };
+}
+
+async function main() {
+  const argv = process.argv.slice(2);
+  if (argv[0] === '--pool' || argv[0] === '--pool-start' || argv[0] === '--pool-stop') {
+    const { poolMain } = await import('./harness_pool.mjs');
+    process.exit(await poolMain(argv, { play, parseArgs, UsageError, chromiumArgs, chromiumPath, here }));
+  }
+  let opts;
+  try {
+    opts = parseArgs(argv);
+  } catch (e) {
+    if (!(e instanceof UsageError)) throw e;
+    process.stderr.write(`harness: ${e.message}\n${usage}\n`);
+    process.exit(2);
+  }
+  if (opts.help) { process.stdout.write(usage + '\n'); return; }
+
+  // Ended from outside: close the browser and remove the profile first.
+  let current = null;
+  for (const signal of ['SIGTERM', 'SIGINT']) {
+    process.once(signal, () => { (current ? release(current) : Promise.resolve()).finally(() => process.exit(1)); });
+  }
+  const { report, status } = await play(opts, null, (res) => { current = res; });
   process.stdout.write(JSON.stringify(report, null, 1) + '\n', () => process.exit(status));
 }
 

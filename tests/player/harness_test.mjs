@@ -172,3 +172,11 @@ test('command line: a page on 127.0.0.1 instead of a movie', () => {
     assert.throws(() => parseArgs(bad), (e) => e.constructor.name === 'UsageError', JSON.stringify(bad));
   }
 });
+
+test('command line: relative paths are taken from the given folder', () => {
+  const o = parseArgs(['m.swf', '--shot', '1:out/a.png', '--serve', 'show.swf'], '/work/x');
+  assert.equal(o.movie, '/work/x/m.swf');
+  assert.equal(o.shots[0].path, '/work/x/out/a.png');
+  assert.deepEqual(o.serve, ['/work/x/show.swf']);
+  assert.equal(parseArgs(['/abs/m.swf'], '/work/x').movie, '/abs/m.swf');
+});

@@ -1,10 +1,13 @@
-// Runs the Node harness as a child process and reads its report.
+// Runs the Node harness as a child process, or asks its pool, and reads its
+// report.
 #include "player_client.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 extern char** environ;
 
@@ -154,6 +158,62 @@ ChildResult RunChild(const std::vector<std::string>& argv, std::chrono::millisec
   return result;
 }
 
+// A run through the harness's pool (harness_pool.mjs) at the Unix socket
+// named by SW_PLAYER_POOL: one line of JSON out, one line back. Empty when
+// no pool is named or none listens there; the caller then starts the
+// harness itself.
+std::optional<nlohmann::json> AskPool(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
+  const char* socketPath = std::getenv("SW_PLAYER_POOL");
+  if (!socketPath || !*socketPath) return std::nullopt;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (std::strlen(socketPath) >= sizeof addr.sun_path) return std::nullopt;
+  std::strcpy(addr.sun_path, socketPath);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return std::nullopt;
+
+  std::error_code ec;
+  const std::string request = nlohmann::json{{"cwd", fs::current_path(ec).string()}, {"args", args}}.dump() + "\n";
+  for (size_t sent = 0; sent < request.size();) {
+    const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw PlayerError(std::string("player pool: cannot send the request: ") + std::strerror(errno));
+    sent += static_cast<size_t>(n);
+  }
+  std::string answer;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char buffer[65536];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      throw PlayerError("player pool did not answer within " + std::to_string(limit.count()) + " ms");
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (ready < 0 && errno != EINTR) throw PlayerError(std::string("player pool: ") + std::strerror(errno));
+    if (ready <= 0) continue;
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      answer.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      throw PlayerError(std::string("player pool: ") + std::strerror(errno));
+    }
+  }
+  nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("status")) {
+    throw PlayerError("player pool gave no answer (it may have ended): \"" + answer.substr(0, 200) + "\"");
+  }
+  return parsed;
+}
+
 }  // namespace
 
 std::vector<std::string> PlayerRequest::Arguments() const {
@@ -192,12 +252,25 @@ PlayerReport PlayerRun(const PlayerRequest& request) {
   if (request.page.empty() && !fs::is_regular_file(request.movie)) {
     throw PlayerError("player: no movie at " + request.movie);
   }
-  std::vector<std::string> argv{EnvOr("SW_NODE", "node"), FindHarness()};
-  for (std::string& a : request.Arguments()) argv.push_back(std::move(a));
+  const std::string harness = FindHarness();
+  const std::vector<std::string> args = request.Arguments();
+  const auto limit = std::chrono::milliseconds(request.timeout + 30000);
+  if (const std::optional<nlohmann::json> answer = AskPool(args, limit)) {
+    const int status = (*answer)["status"].is_number_integer() ? (*answer)["status"].get<int>() : -1;
+    const nlohmann::json& report = answer->contains("report") ? (*answer)["report"] : nlohmann::json();
+    if (status == 0 && report.is_object()) return ParsePlayerReport(report.dump());
+    if (status == 2) throw PlayerError("player harness refused the request: " + answer->value("usage", std::string()));
+    if (report.is_object() && report.value("harnessError", nlohmann::json()).is_string()) {
+      throw PlayerError("player harness failed: " + report["harnessError"].get<std::string>());
+    }
+    throw PlayerError("player pool failed: " + answer->dump().substr(0, 300));
+  }
+  std::vector<std::string> argv{EnvOr("SW_NODE", "node"), harness};
+  argv.insert(argv.end(), args.begin(), args.end());
 
   // The harness keeps its own watchdog; this limit only catches a harness
   // that hangs itself.
-  const ChildResult child = RunChild(argv, std::chrono::milliseconds(request.timeout + 30000));
+  const ChildResult child = RunChild(argv, limit);
   const int code = WIFEXITED(child.status) ? WEXITSTATUS(child.status) : -1;
   if (code == 0) return ParsePlayerReport(child.out);
   std::string why;

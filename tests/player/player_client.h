@@ -11,7 +11,9 @@
 //
 // Times are milliseconds of movie time after the movie has loaded (the
 // harness runs a fake clock, so they repeat from run to run); coordinates are
-// stage pixels. A harness that cannot run (no node_modules, no Chromium)
+// stage pixels. With SW_PLAYER_POOL naming the Unix socket of a running
+// pool (harness.mjs --pool-start), runs go to its browser instead of a new
+// harness process. A harness that cannot run (no node_modules, no Chromium)
 // throws PlayerError: tests fail with its message, they never skip.
 #pragma once
 
@@ -112,6 +114,7 @@ struct PlayerReport {
   std::string signature;              // "FWS" or "CWS"
   std::string renderer;               // renderer Ruffle used
   bool timedOut = false;              // cut off by the wall-clock watchdog
+  bool pooled = false;                // played by the pool's browser (SW_PLAYER_POOL)
   std::string stoppedBy;              // "time", "trace", "timeout", "load-failure"
   int time = 0;                       // movie ms played
   std::vector<std::string> traces;    // trace output, in order

@@ -2,7 +2,13 @@
 // shows and traces must come back in the report exactly.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,6 +307,70 @@ TEST(PlayerHost, FrozenMovieIsCutOffByTheWatchdog) {
   EXPECT_EQ(rep.stoppedBy, "timeout");
   EXPECT_FALSE(rep.Played());
   EXPECT_EQ(rep.traces, std::vector<std::string>{"before"});
+}
+
+// The pool: runs go to one browser over a Unix socket, relative paths are
+// taken from the client's folder, a frozen movie is cut off without taking
+// the pool with it, and the next run plays normally.
+class PlayerPool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    socket_ = PlayerOutputPath("harness/pool-" + std::to_string(getpid()) + ".sock");
+    if (socket_.size() > 100) socket_ = "/tmp/sw-pool-test-" + std::to_string(getpid()) + ".sock";
+    if (const char* old = std::getenv("SW_PLAYER_POOL")) saved_ = old;
+    ASSERT_EQ(Harness("--pool-start"), 0);
+    setenv("SW_PLAYER_POOL", socket_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) setenv("SW_PLAYER_POOL", saved_->c_str(), 1);
+    else unsetenv("SW_PLAYER_POOL");
+    EXPECT_EQ(Harness("--pool-stop"), 0);
+    EXPECT_FALSE(std::filesystem::exists(socket_)) << "the pool removes its socket";
+  }
+  int Harness(const std::string& mode) const {
+    const std::string command = "node '" SW_SOURCE_DIR "/tests/player/harness.mjs' " + mode + " '" + socket_ + "'";
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  std::string socket_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(PlayerPool, PlaysRunsInOneBrowserAndSurvivesAFrozenMovie) {
+  PlayerRequest frozen;
+  frozen.time = 2000;
+  frozen.stall = 5000;
+  const PlayerReport cut = Play("pool-frozen",
+                                Movie(Cat({DoAction(Trace("before")), ShowFrame(), DoAction(JumpToSelf()), ShowFrame()}),
+                                      2, false),
+                                frozen);
+  EXPECT_TRUE(cut.pooled) << cut.Summary();
+  EXPECT_TRUE(cut.timedOut) << cut.Summary();
+  EXPECT_EQ(cut.traces, std::vector<std::string>{"before"});
+
+  const std::string movie = PlayerOutputPath("harness/pool-after.swf");
+  Write(movie, Movie(Cat({DoAction(Trace("after")), ShowFrame()}), 1, true));
+  PlayerRequest next;
+  next.movie = std::filesystem::relative(movie).string();
+  next.shots.push_back({100, std::filesystem::relative(PlayerOutputPath("harness/pool-after.png")).string()});
+  ASSERT_NE(next.movie.front(), '/');
+  const PlayerReport rep = PlayerRun(next);
+  EXPECT_TRUE(rep.pooled);
+  EXPECT_TRUE(rep.Played()) << rep.Summary();
+  EXPECT_EQ(rep.traces, std::vector<std::string>{"after"});
+  ASSERT_EQ(rep.screenshots.size(), 1u);
+  EXPECT_EQ(rep.screenshots[0].path, PlayerOutputPath("harness/pool-after.png")) << "taken from the client's folder";
+  EXPECT_TRUE(std::filesystem::exists(PlayerOutputPath("harness/pool-after.png")));
+
+  PlayerRequest bad;
+  bad.movie = movie;
+  bad.renderer = "no-such-renderer";
+  try {
+    PlayerRun(bad);
+    ADD_FAILURE() << "a refused request must fail";
+  } catch (const PlayerError& e) {
+    EXPECT_NE(std::string(e.what()).find("--renderer"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ PlayerReport ParsePlayerReport(const std::string& text) {
   r.title = Str(j, "title");
   r.renderer = Str(j, "renderer");
   r.timedOut = Bool(j, "timedOut");
+  r.pooled = Bool(j, "pooled");
   r.stoppedBy = Str(j, "stoppedBy");
   r.time = Int(j, "time");
   if (auto it = j.find("stage"); it != j.end() && it->is_object()) {

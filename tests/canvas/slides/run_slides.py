@@ -27,6 +27,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "player"))
 import metafiles  # noqa: E402
 import slide_check  # noqa: E402
+import harness_client  # noqa: E402
 
 # Pixel probes (stage x, y) and what must be there: ("near", colour) within
 # 40 per channel, or ("line", colour): a pixel of a one-pixel line of that
@@ -55,15 +56,10 @@ def run(cmd, **kw):
 
 
 def play(swf, shot, probes, out_dir):
-    cmd = ["node", os.path.join(ROOT, "tests", "player", "harness.mjs"), swf, "--time", "600",
-           "--shot", "400:" + shot,
-           "--timeout", "300000"]
+    args = [swf, "--time", "600", "--shot", "400:" + shot, "--timeout", "300000"]
     for x, y in probes:
-        cmd += ["--probe", "400:%d,%d" % (x, y)]
-    r = run(cmd)
-    if r.returncode != 0:
-        raise RuntimeError("harness failed: " + r.stderr[-2000:])
-    rep = json.loads(r.stdout)
+        args += ["--probe", "400:%d,%d" % (x, y)]
+    rep = harness_client.play(args)
     if not rep.get("loaded") or rep.get("timedOut") or not os.path.exists(shot):
         raise RuntimeError("the movie did not play: stopped by %s, %s" % (rep.get("stoppedBy"), rep.get("failure")))
     return rep
