@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -519,7 +520,7 @@ TEST(ShowInPlayer, RasterCorpusSlidesLookLikeLibreOffice) {
 
 // "bgSound" of a WAV show and of an MP3 show with the fade-in, attached by
 // the wrapper through Sound objects of their levels, reports the source's
-// duration.
+// duration; the fade-in's volume rises as scripted.
 TEST(ShowInPlayer, SoundtrackIsExported) {
   swtest::TTempDir dir;
   const std::string wav = dir.File("track.wav"), mp3 = dir.File("track.mp3");
@@ -536,11 +537,16 @@ TEST(ShowInPlayer, SoundtrackIsExported) {
     o.SetAudioFile(mp3);
     o.SetSoundTrackFadeOut(true);
   }, {{Files().green, 0}}));
+  // The fade-in runs in the soundtrack's sprite of level 2 (an unnamed
+  // instance): its sound's volume is traced at 1, 2 and 5 s.
   req.movie = Wrapper("sound", 2,
                       "if (n == 8) { var a = new Sound(_level1); a.attachSound(\"bgSound\");"
                       " trace(\"wav \" + a.duration); var b = new Sound(_level2); b.attachSound(\"bgSound\");"
-                      " trace(\"mp3 \" + b.duration); }");
-  req.time = 2000;
+                      " trace(\"mp3 \" + b.duration); }"
+                      "if (n == 8 || n == 16 || n == 40) { for (var name in _level2) {"
+                      " var clip = _level2[name]; if (clip.sound != undefined)"
+                      " trace(\"volume \" + n + \" \" + clip.sound.getVolume()); } }");
+  req.time = 5200;
   const PlayerReport rep = PlayerRun(req);
   ASSERT_TRUE(rep.Played()) << rep.Summary();
   std::map<std::string, double> durations;
@@ -549,6 +555,17 @@ TEST(ShowInPlayer, SoundtrackIsExported) {
   }
   EXPECT_NEAR(durations["wav"], 1000 * std::stod(swtest::Shell("soxi -D " + swtest::Quote(wav))), 25) << rep.Summary();
   EXPECT_NEAR(durations["mp3"], 1000 * swtest::ProbeDuration(mp3), 30) << rep.Summary();
+  // Up by 3 every 100 ms: about 30 a second, at full volume after 3.4 s.
+  std::map<int, double> volume;
+  for (const std::string& t : rep.traces) {
+    int at = 0;
+    double v = 0;
+    if (std::sscanf(t.c_str(), "volume %d %lf", &at, &v) == 2) volume[at] = v;
+  }
+  ASSERT_EQ(volume.size(), 3u) << rep.Summary();
+  EXPECT_GT(volume[8], 0);
+  EXPECT_NEAR(volume[16] - volume[8], 30, 4) << rep.Summary();
+  EXPECT_GE(volume[40], 100) << rep.Summary();
 }
 
 }  // namespace
