@@ -298,8 +298,9 @@ TEST(ShowInPlayer, NavigationBarMovesBetweenSlides) {
   EXPECT_NEAR(bar.height, 23, 2) << bar;
 }
 
-// A template file at each of the eight places, one show per level, and the
-// places all hold the same picture of the bar.
+// A template file at each of the eight places and at (0, 0) for a value
+// outside them, one show per level; the places all hold the same picture of
+// the bar.
 TEST(ShowInPlayer, TemplateFileAtEachAlignment) {
   const std::string dir = "alignment";
   const std::string templateFile = std::string(SW_BINARY_DIR) + "/templates/Blue Simple Buttons.swf";
@@ -308,21 +309,27 @@ TEST(ShowInPlayer, TemplateFileAtEachAlignment) {
   const int w = info.Xmax() - info.Xmin(), h = info.Ymax() - info.Ymin();
   ASSERT_GT(w, 0);
   PlayerRequest req;
-  for (int align = 0; align < 8; ++align) {
+  // Top left inside margins of (200, 100), to keep it apart from the bar of
+  // an alignment outside 0 to 7, at (0, 0).
+  for (int align = 0; align < 9; ++align) {
     req.companions.push_back(BuildShow(dir, "show" + std::to_string(align + 1) + ".swf", [&](TEMF2SWFOptions& o) {
       o.SetSWFButtonFile(templateFile);
-      o.SetButtonsAlign(static_cast<PresentationNavigationBarAlign>(align));
+      o.SetButtonsAlign(static_cast<PresentationNavigationBarAlign>(align == 8 ? 200 : align));
+      if (align == 0) {
+        o.SetLeftMargin(200);
+        o.SetTopMargin(100);
+      }
     }, {}));
   }
-  req.movie = Wrapper(dir, 8, "");
+  req.movie = Wrapper(dir, 9, "");
   const std::string shot = PlayerOutputPath("assembler/" + dir + "/bars.png");
   req.shots.push_back({1000, shot});
   req.time = 1000;
   const PlayerReport rep = PlayerRun(req);
   ASSERT_TRUE(rep.Played()) << rep.Summary();
   const int cx = static_cast<int>(std::nearbyint((640 - w) / 2.0)), cy = static_cast<int>(std::nearbyint((480 - h) / 2.0));
-  const std::pair<int, int> at[8] = {{5, 5}, {cx, 5}, {635 - w, 5}, {635 - w, cy},
-                                     {635 - w, 475 - h}, {cx, 475 - h}, {5, 475 - h}, {5, cy}};
+  const std::pair<int, int> at[9] = {{200, 100}, {cx, 5},  {635 - w, 5}, {635 - w, cy}, {635 - w, 475 - h},
+                                     {cx, 475 - h}, {5, 475 - h}, {5, cy}, {0, 0}};
   const PlayerImage image = PlayerImage::Load(shot);
   std::vector<player::PlayerRect> boxes;
   for (const auto& [x, y] : at) {
