@@ -299,7 +299,8 @@ void TEMF2SWFConverter::AddRasterSlide(const std::string& fileName, int32_t n) {
                      std::to_string(width) + " x " + std::to_string(height) +
                      " pixels; each side must be 1 to 65,535 pixels and the picture at most 67,108,864 pixels");
   };
-  if (width <= 0 || height <= 0 || width > kMaxFrames || height > kMaxFrames || width * height > kMaxRasterPixels)
+  if (width <= 0 || height <= 0 || width > kMaxRasterSide || height > kMaxRasterSide ||
+      width * height > kMaxRasterPixels)
     throw refuse();
   gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(static_cast<int32_t>(width), static_cast<int32_t>(height));
   if (!bitmap) throw refuse();

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/dib.h"
 #include "presentation/options/emf2swf_options.h"
 
 namespace sw {
@@ -59,8 +60,10 @@ class TEMF2SWFConverter {
   static constexpr int32_t kMaxFrames = 65535;
   // Depth of the navigation bar.
   static constexpr uint16_t kNavigationBarDepth = 64999;
-  // Largest raster slide picture, in pixels (the GDI layer's bitmap limit).
-  static constexpr int64_t kMaxRasterPixels = int64_t(1) << 26;
+  // Largest side of a raster slide picture (an image tag's sizes are
+  // 16-bit) and its largest pixel count (the GDI layer's bitmap limit).
+  static constexpr int64_t kMaxRasterSide = 65535;
+  static constexpr int64_t kMaxRasterPixels = gdi::kMaxDibPixels;
 
   TEMF2SWFConverter();
   ~TEMF2SWFConverter();

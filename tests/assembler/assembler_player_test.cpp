@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -297,8 +298,9 @@ TEST(ShowInPlayer, NavigationBarMovesBetweenSlides) {
   EXPECT_NEAR(bar.height, 23, 2) << bar;
 }
 
-// A template file at each of the eight places, one show per level, and the
-// places all hold the same picture of the bar.
+// A template file at each of the eight places and at (0, 0) for a value
+// outside them, one show per level; the places all hold the same picture of
+// the bar.
 TEST(ShowInPlayer, TemplateFileAtEachAlignment) {
   const std::string dir = "alignment";
   const std::string templateFile = std::string(SW_BINARY_DIR) + "/templates/Blue Simple Buttons.swf";
@@ -307,21 +309,27 @@ TEST(ShowInPlayer, TemplateFileAtEachAlignment) {
   const int w = info.Xmax() - info.Xmin(), h = info.Ymax() - info.Ymin();
   ASSERT_GT(w, 0);
   PlayerRequest req;
-  for (int align = 0; align < 8; ++align) {
+  // Top left inside margins of (200, 100), to keep it apart from the bar of
+  // an alignment outside 0 to 7, at (0, 0).
+  for (int align = 0; align < 9; ++align) {
     req.companions.push_back(BuildShow(dir, "show" + std::to_string(align + 1) + ".swf", [&](TEMF2SWFOptions& o) {
       o.SetSWFButtonFile(templateFile);
-      o.SetButtonsAlign(static_cast<PresentationNavigationBarAlign>(align));
+      o.SetButtonsAlign(static_cast<PresentationNavigationBarAlign>(align == 8 ? 200 : align));
+      if (align == 0) {
+        o.SetLeftMargin(200);
+        o.SetTopMargin(100);
+      }
     }, {}));
   }
-  req.movie = Wrapper(dir, 8, "");
+  req.movie = Wrapper(dir, 9, "");
   const std::string shot = PlayerOutputPath("assembler/" + dir + "/bars.png");
   req.shots.push_back({1000, shot});
   req.time = 1000;
   const PlayerReport rep = PlayerRun(req);
   ASSERT_TRUE(rep.Played()) << rep.Summary();
   const int cx = static_cast<int>(std::nearbyint((640 - w) / 2.0)), cy = static_cast<int>(std::nearbyint((480 - h) / 2.0));
-  const std::pair<int, int> at[8] = {{5, 5}, {cx, 5}, {635 - w, 5}, {635 - w, cy},
-                                     {635 - w, 475 - h}, {cx, 475 - h}, {5, 475 - h}, {5, cy}};
+  const std::pair<int, int> at[9] = {{200, 100}, {cx, 5},  {635 - w, 5}, {635 - w, cy}, {635 - w, 475 - h},
+                                     {cx, 475 - h}, {5, 475 - h}, {5, cy}, {0, 0}};
   const PlayerImage image = PlayerImage::Load(shot);
   std::vector<player::PlayerRect> boxes;
   for (const auto& [x, y] : at) {
@@ -519,7 +527,7 @@ TEST(ShowInPlayer, RasterCorpusSlidesLookLikeLibreOffice) {
 
 // "bgSound" of a WAV show and of an MP3 show with the fade-in, attached by
 // the wrapper through Sound objects of their levels, reports the source's
-// duration.
+// duration; the fade-in's volume rises as scripted.
 TEST(ShowInPlayer, SoundtrackIsExported) {
   swtest::TTempDir dir;
   const std::string wav = dir.File("track.wav"), mp3 = dir.File("track.mp3");
@@ -536,11 +544,16 @@ TEST(ShowInPlayer, SoundtrackIsExported) {
     o.SetAudioFile(mp3);
     o.SetSoundTrackFadeOut(true);
   }, {{Files().green, 0}}));
+  // The fade-in runs in the soundtrack's sprite of level 2 (an unnamed
+  // instance): its sound's volume is traced at 1, 2 and 5 s.
   req.movie = Wrapper("sound", 2,
                       "if (n == 8) { var a = new Sound(_level1); a.attachSound(\"bgSound\");"
                       " trace(\"wav \" + a.duration); var b = new Sound(_level2); b.attachSound(\"bgSound\");"
-                      " trace(\"mp3 \" + b.duration); }");
-  req.time = 2000;
+                      " trace(\"mp3 \" + b.duration); }"
+                      "if (n == 8 || n == 16 || n == 40) { for (var name in _level2) {"
+                      " var clip = _level2[name]; if (clip.sound != undefined)"
+                      " trace(\"volume \" + n + \" \" + clip.sound.getVolume()); } }");
+  req.time = 5200;
   const PlayerReport rep = PlayerRun(req);
   ASSERT_TRUE(rep.Played()) << rep.Summary();
   std::map<std::string, double> durations;
@@ -549,6 +562,17 @@ TEST(ShowInPlayer, SoundtrackIsExported) {
   }
   EXPECT_NEAR(durations["wav"], 1000 * std::stod(swtest::Shell("soxi -D " + swtest::Quote(wav))), 25) << rep.Summary();
   EXPECT_NEAR(durations["mp3"], 1000 * swtest::ProbeDuration(mp3), 30) << rep.Summary();
+  // Up by 3 every 100 ms: about 30 a second, at full volume after 3.4 s.
+  std::map<int, double> volume;
+  for (const std::string& t : rep.traces) {
+    int at = 0;
+    double v = 0;
+    if (std::sscanf(t.c_str(), "volume %d %lf", &at, &v) == 2) volume[at] = v;
+  }
+  ASSERT_EQ(volume.size(), 3u) << rep.Summary();
+  EXPECT_GT(volume[8], 0);
+  EXPECT_NEAR(volume[16] - volume[8], 30, 4) << rep.Summary();
+  EXPECT_GE(volume[40], 100) << rep.Summary();
 }
 
 }  // namespace
