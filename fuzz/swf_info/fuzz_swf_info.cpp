@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t twips = info.Xmax();
     info.SetInPixels(true);
     if (info.Xmax() != twips / 20) __builtin_trap();
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
+  } catch (const sw::EStreamError&) {
   }
   return 0;
 }

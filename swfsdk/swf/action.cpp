@@ -203,6 +203,7 @@ std::unique_ptr<TSWFAction> CreateActionByCode(uint8_t code) {
 // --- TSWFAction
 
 void TSWFAction::ReadActionBody(TBitsEngine& be) {
+  if (ActionLength > be.Stream().Remaining()) throw EStreamError("Stream read error");
   std::vector<uint8_t> skip(ActionLength);
   if (!skip.empty()) be.ReadBytes(skip.data(), skip.size());
 }
