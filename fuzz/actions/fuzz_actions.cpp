@@ -9,6 +9,7 @@
 #include "swf/action_tags.h"
 #include "swf/stream.h"
 #include "swf/tag_registry.h"
+#include "swf/swf_object.h"
 
 namespace {
 
@@ -33,8 +34,10 @@ void ReadTag(uint16_t code, uint8_t version, bool parse, const uint8_t* data, si
   sw::TBitsEngine be(in);
   try {
     tag->ReadFromStream(be);
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
     return;  // the reader keeps such records as raw bytes
+  } catch (const sw::EStreamError&) {
+    return;
   }
   sw::TTagDescriber d;
   tag->Describe(d);
@@ -42,8 +45,10 @@ void ReadTag(uint16_t code, uint8_t version, bool parse, const uint8_t* data, si
   std::vector<uint8_t> written;
   try {
     written = WriteBody(*tag);
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
     return;  // values a writer cannot hold (bit fields) are refused, not crashed on
+  } catch (const sw::EStreamError&) {
+    return;
   }
   auto again = sw::CreateTagObject(code);
   again->PrepareRead(options);
@@ -52,7 +57,8 @@ void ReadTag(uint16_t code, uint8_t version, bool parse, const uint8_t* data, si
   sw::TBitsEngine be2(in2);
   try {
     again->ReadFromStream(be2);
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
+  } catch (const sw::EStreamError&) {
   }
   auto copy = sw::CreateTagObject(code);
   copy->Assign(*tag);

@@ -13,6 +13,7 @@
 #include "compile_context.h"
 #include "flash_action_script.h"
 #include "movie/flash_movie.h"
+#include "compile_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view source(reinterpret_cast<const char*>(data), size);
@@ -26,13 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A second script of the same context sees the classes compiled.
     sw::TFlashActionScript again(&movie);
     sw::CompileScript(context, source, again);
-  } catch (const std::exception&) {
+  } catch (const sw::EActionCompileError&) {
+  } catch (const sw::ELexScannerError&) {
+  } catch (const sw::ESWFError&) {
+  } catch (const sw::EStreamError&) {
   }
   try {
     movie.SetFrameActionsObject(std::move(script));
     movie.ShowFrame();
     movie.MakeStream();
-  } catch (const std::exception&) {
+  } catch (const sw::EActionCompileError&) {
+  } catch (const sw::ELexScannerError&) {
+  } catch (const sw::ESWFError&) {
+  } catch (const sw::EStreamError&) {
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "compile_context.h"
 #include "tree_printer.h"
+#include "compile_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view source(reinterpret_cast<const char*>(data), size);
@@ -20,12 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sw::TCompileUnit& unit = context.ParseScript(source);
     // Walk the whole tree as later stages do.
     (void)sw::TTreePrinter::Print(*unit.Program, context.Strings());
-  } catch (const std::exception&) {
+  } catch (const sw::EActionCompileError&) {
+  } catch (const sw::ELexScannerError&) {
   }
   // The same context compiles again after any outcome.
   try {
     context.ParseScript("x = 1;");
-  } catch (const std::exception&) {
+  } catch (...) {
     __builtin_trap();
   }
   return 0;

@@ -11,6 +11,7 @@
 #include "flash_action_script.h"
 #include "swf/bits_engine.h"
 #include "swf/stream.h"
+#include "compile_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view source(reinterpret_cast<const char*>(data), size);
@@ -22,7 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sw::TMemoryStream out;
     sw::TBitsEngine be(out);
     script.WriteToStream(be);
-  } catch (const std::exception&) {
+  } catch (const sw::EActionCompileError&) {
+  } catch (const sw::ELexScannerError&) {
+  } catch (const sw::ESWFError&) {
+  } catch (const sw::EStreamError&) {
   }
   return 0;
 }

@@ -38,13 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tag.ReadFromStream(be);
       font.LoadFromTag(tag);
     }
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
     return 0;  // a damaged file is refused; only a crash is a finding
+  } catch (const sw::EStreamError&) {
+    return 0;
   }
   try {
     WriteBack(font);
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
     // Writing may refuse what the format cannot carry (too many glyphs).
+  } catch (const sw::EStreamError&) {
   }
   return 0;
 }

@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sw::TBitsEngine be(in);
       tag->BodySize = static_cast<int32_t>(size);
       tag->ReadFromStream(be);
-    } catch (const std::exception&) {
+    } catch (const sw::ESWFError&) {
+      continue;
+    } catch (const sw::EStreamError&) {
       continue;
     }
     sw::TTagDescriber d;

@@ -13,7 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sw::TBMPReader r;
   try {
     r.LoadFromStream(in);
-  } catch (const std::exception&) {
+  } catch (const sw::EBMPError&) {
+    return 0;
+  } catch (const sw::EStreamError&) {
+    return 0;
+  } catch (const sw::gdi::EGdiError&) {
     return 0;
   }
   for (int32_t row = 0; row < r.RowCount() && row < 8; ++row)

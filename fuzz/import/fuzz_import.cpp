@@ -10,6 +10,8 @@
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
 #include "movie/shape.h"
+#include "movie/bmp_reader.h"
+#include "movie/jpeg_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint8_t mode = 0; mode <= 3; ++mode) {
@@ -29,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sw::TSWFStreamReader back(out);
       if (!back.SignatureValid()) __builtin_trap();
       back.ParseTags(true, true);
-    } catch (const std::exception&) {
+    } catch (const sw::ESWFError&) {
+    } catch (const sw::EStreamError&) {
+    } catch (const sw::EBMPError&) {
+    } catch (const sw::EJPEGError&) {
     }
   }
   return 0;

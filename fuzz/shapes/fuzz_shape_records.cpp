@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tag->ReadFromStream(be);
       WriteBack(*tag);
     }
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
+    // Damaged input ends in an exception, never in a crash.
+  } catch (const sw::EStreamError&) {
     // Damaged input ends in an exception, never in a crash.
   }
   return 0;

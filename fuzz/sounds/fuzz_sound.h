@@ -28,7 +28,8 @@ inline int FuzzSound(const uint8_t* data, size_t size, sw::TWaveReader::TKind ki
     sw::TSWFSoundStreamHead2 head;
     sound.PrepareStreamHead(head, (settings & 0x40) ? 7.5 : 24);
     for (int i = 0; i < 40; ++i) sound.WriteStreamBlock(be);
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
+  } catch (const sw::EStreamError&) {
   }
   return 0;
 }

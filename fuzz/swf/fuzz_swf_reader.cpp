@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sw::TSWFStreamReader again(out);
     again.ParseTags(true, true);
     if (again.TagCount() != reader.TagCount()) __builtin_trap();
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
+  } catch (const sw::EStreamError&) {
   }
   return 0;
 }

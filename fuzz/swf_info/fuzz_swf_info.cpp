@@ -13,12 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     sw::TByteSpanStream in(data, size);
     info.ReadStream(in);
-    if (!info.Signature().empty() && info.Signature() != "FWS" && info.Signature() != "CWS") __builtin_trap();
+    const std::string& s = info.Signature();
+    if (!s.empty() && s != "FWS" && s != "CWS" && s != "ZWS") __builtin_trap();
     info.SetInPixels(false);
     int32_t twips = info.Xmax();
     info.SetInPixels(true);
     if (info.Xmax() != twips / 20) __builtin_trap();
-  } catch (const std::exception&) {
+  } catch (const sw::ESWFError&) {
+  } catch (const sw::EStreamError&) {
   }
   return 0;
 }

@@ -52,11 +52,18 @@ BitmapInfo BitmapInfo::Parse(std::span<const uint8_t> data) {
     info.header.biYPelsPerMeter = r.I32();
     info.header.biClrUsed = r.U32();
     info.header.biClrImportant = r.U32();
+    // BITMAPV2INFOHEADER and larger (52, 56, V4 108, V5 124 bytes) hold the
+    // red, green and blue masks inside the header, right after the 40-byte
+    // part; they are read there whatever the compression and used only
+    // for BI_BITFIELDS.
+    if (size >= kDibHeaderWithMasks)
+      for (auto& m : info.masks) m = r.U32();
     r.Seek(size);
   }
   info.header.biSize = 40;
   if (info.header.biCompression == BI_BITFIELDS) {
-    for (auto& m : info.masks) m = r.U32();
+    if (size < kDibHeaderWithMasks)
+      for (auto& m : info.masks) m = r.U32();
   } else {
     size_t n = info.ColorTableSize();
     if (!core && info.header.biBitCount <= 8 && info.header.biClrUsed > n)

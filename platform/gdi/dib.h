@@ -32,6 +32,10 @@ struct BitmapInfoHeader {
   uint32_t biClrImportant = 0;
 };
 
+// Header size from which the bit-field masks sit inside the header
+// (BITMAPV2INFOHEADER, V3, V4 and V5) instead of after it.
+constexpr uint32_t kDibHeaderWithMasks = 52;
+
 // A BITMAPINFO: the header, then the colour table (or, for BI_BITFIELDS,
 // the red, green and blue masks).
 struct BitmapInfo {
@@ -41,6 +45,8 @@ struct BitmapInfo {
 
   // Parses a BITMAPINFO (40-byte or larger header, or 12-byte OS/2 core
   // header) from `data`; throws EGdiError when it is truncated or invalid.
+  // The result always describes a 40-byte header: masks read from inside a
+  // larger header are serialised after it.
   static BitmapInfo Parse(std::span<const uint8_t> data);
   // Serialises header and colour table (or masks) as a BITMAPINFO.
   std::vector<uint8_t> Serialize() const;

@@ -374,7 +374,9 @@ class Converter {
       ByteReader r(dib);
       uint32_t size = r.U32();
       BitmapInfo info = BitmapInfo::Parse(dib);
-      size_t n = info.header.biCompression == BI_BITFIELDS ? 3 : info.colors.size();
+      size_t n = info.header.biCompression != BI_BITFIELDS ? info.colors.size()
+                 : size < kDibHeaderWithMasks                  ? 3
+                                                               : 0;
       size_t total = (size == 12 ? 12 + info.colors.size() * 3 : size + n * 4);
       return total <= dib.size() ? total : 0;
     } catch (const EGdiError&) {

@@ -1027,7 +1027,9 @@ void TGenerator::WaitForFrame(TWaitForFrameNode& s) {
   size_t skip = 0;
   for (size_t i = index + 1; i < S.Actions().Count(); ++i)
     if (!dynamic_cast<TSWFOffsetMarker*>(&S.Actions()[i])) ++skip;
-  if (skip >= 256) throw std::runtime_error("ActionWaitForFrame: invalid SkipCount parameter.");
+  // The record's skip count is one byte: a general error of the action
+  // layer, not a compile error.
+  if (skip >= 256) throw ESWFActionError("ActionWaitForFrame: invalid SkipCount parameter.");
   record.SkipCount = static_cast<uint8_t>(skip);
 }
 

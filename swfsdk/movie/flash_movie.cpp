@@ -78,13 +78,14 @@ TBasedSWFObject& TFlashMovie::AddObject(std::unique_ptr<TBasedSWFObject> object)
 
 void TFlashMovie::ShowFrame(uint16_t count) {
   uint16_t n = count == 0 ? 1 : count;
+  CheckFrameCount("SWF header", FrameCount() + n);
   if (!FrameLabel.empty()) {
     objects_.push_back(std::make_unique<TSWFFrameLabel>(FrameLabel));
     FrameLabel.clear();
   }
   if (frameActions_) objects_.push_back(std::move(frameActions_));
   for (uint16_t i = 0; i < n; ++i) objects_.push_back(std::make_unique<TSWFShowFrame>());
-  SetFrameCount(static_cast<uint16_t>(std::min<int>(FrameCount() + n, 0xFFFF)));
+  SetFrameCount(static_cast<uint16_t>(FrameCount() + n));
   CurrentFrameIndex = FrameCount() - 1;
 }
 
@@ -232,7 +233,8 @@ void TFlashMovie::MakeStream() {
     state.Frames = 1;
   }
   if (objects_.empty() || !dynamic_cast<const TSWFEnd*>(objects_.back().get())) TSWFEnd().WriteToStream(be);
-  SetFrameCount(static_cast<uint16_t>(std::min(state.Frames, 0xFFFF)));
+  CheckFrameCount("SWF header", state.Frames);
+  SetFrameCount(static_cast<uint16_t>(state.Frames));
   if (Version() < state.Version) SetVersion(state.Version);
 }
 

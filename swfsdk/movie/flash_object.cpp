@@ -1,6 +1,14 @@
 #include "flash_object.h"
 
+#include <string>
+
 namespace sw {
+
+void CheckFrameCount(const char* record, int64_t count) {
+  if (count > 0xFFFF)
+    throw ESWFError(std::string(record) + ": frame count " + std::to_string(count) +
+                    " does not fit in 16 bits (at most 65535)");
+}
 
 void TFlashObject::SetOwner(TFlashMovie* owner) {
   owner_ = owner;

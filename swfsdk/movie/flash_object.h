@@ -11,6 +11,10 @@ namespace sw {
 
 class TFlashMovie;
 
+// Frame counts are 16-bit fields (the SWF header's, DefineSprite's): a
+// count above 65535 throws ESWFError naming `record`.
+void CheckFrameCount(const char* record, int64_t count);
+
 // What MakeStream tracks while it writes the object list; objects adjust it
 // just before they are written.
 struct TMovieWriteState {

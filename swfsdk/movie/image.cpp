@@ -90,13 +90,11 @@ void TFlashImage::LoadFromFile(const std::string& fileName) {
       width_ = info.Width;
       height_ = info.Height;
     }
-    if (!progressive_ || info.Found) {
-      state_ = dsJPEGFile;
-      return;
-    }
-    if (info.Progressive) {
+    if (progressive_ && info.Progressive) {
       data_ = std::move(bytes);
       MakeBaseline();
+    } else if (!progressive_ || info.Found) {
+      state_ = dsJPEGFile;
     }
     return;
   }
@@ -128,7 +126,7 @@ void TFlashImage::SetProgressiveJPEG(bool value) {
   if (!was && value && IsJPEG && (state_ == dsJPEGFile || state_ == dsJPEGStream)) {
     std::vector<uint8_t> bytes = ReadWholeFile(fileName_);
     TJPEGFrameInfo info = ScanJPEGHeader(bytes.data(), bytes.size());
-    if (!info.Found && info.Progressive) {
+    if (info.Progressive) {
       data_ = std::move(bytes);
       MakeBaseline();
     }
@@ -223,36 +221,47 @@ void TFlashImage::LoadAlphaFromFile(const std::string& fileName) {
   }
 }
 
-void TFlashImage::ConvertToJPEG(int quality) {
+bool TFlashImage::UsesOwnAlpha() {
+  if (format_ != kFormat32) return false;
+  return (!Owner() || Owner()->DetectImageAlpha) && Reader().HasAlpha();
+}
+
+uint8_t TFlashImage::PixelAlpha(int row, int col, bool own) {
+  TBMPReader& r = Reader();
+  if (own) return static_cast<uint8_t>(r.GetPixelValue(row, col) >> 24);
+  TBMPColor k = r.GetPixel(row, col);
+  return (k.R | k.G | k.B) ? uint8_t(255) : uint8_t(0);
+}
+
+void TFlashImage::ConvertToJPEG(int quality, bool progressive) {
   if (IsJPEG || width_ <= 1 || height_ <= 1 || !reader_ || reader_->Empty()) return;
   if (state_ != dsMemory && state_ != dsLossless) return;
   TBMPReader& r = *reader_;
   std::vector<uint8_t> alpha;
-  bool keepAlpha = false;
   TRGBImage pic;
   pic.Width = width_;
   pic.Height = height_;
   pic.Pixels.reserve(static_cast<size_t>(width_) * height_ * 3);
-  alpha.reserve(static_cast<size_t>(width_) * height_);
-  // A 32-bit image keeps its alpha bytes; a colour-mapped one with a clear
-  // palette entry keeps that transparency too, so it does not turn black.
+  // The alpha plane is the transparency the lossless form would have had:
+  // a 32-bit image's own or colour-derived alpha (as the movie's alpha
+  // detection decides), a colour-mapped image's clear palette entries.
   bool mapped = r.BitCount() <= 8 && HasAlpha;
+  bool keepAlpha = format_ == kFormat32 || mapped;
+  bool own = UsesOwnAlpha();
+  if (keepAlpha) alpha.reserve(static_cast<size_t>(width_) * height_);
   for (int row = 0; row < height_; ++row)
     for (int col = 0; col < width_; ++col) {
       TBMPColor k = r.GetPixel(row, col);
       pic.Pixels.insert(pic.Pixels.end(), {k.R, k.G, k.B});
-      if (format_ == kFormat32) {
-        alpha.push_back(static_cast<uint8_t>(r.GetPixelValue(row, col) >> 24));
-        keepAlpha = true;
-      } else if (mapped) {
+      if (format_ == kFormat32)
+        alpha.push_back(PixelAlpha(row, col, own));
+      else if (mapped)
         alpha.push_back(r.Colors()[r.GetPixelValue(row, col) & 0xFF].Alpha);
-        keepAlpha = true;
-      }
     }
-  data_ = EncodeJPEG(pic, quality, progressive_);
+  data_ = EncodeJPEG(pic, quality, progressive);
   state_ = dsJPEGMemory;
   IsJPEG = true;
-  alpha_ = keepAlpha ? std::move(alpha) : std::vector<uint8_t>{};
+  alpha_ = std::move(alpha);
   HasAlpha = !alpha_.empty();
 }
 
@@ -261,14 +270,12 @@ void TFlashImage::BuildLossless() {
   std::vector<uint8_t> raw;
   const int w = width_, h = height_;
   if (format_ == kFormat32) {
-    bool own = false;
-    if (!Owner() || Owner()->DetectImageAlpha) own = r.HasAlpha();
+    bool own = UsesOwnAlpha();
     raw.reserve(static_cast<size_t>(w) * h * 4);
     for (int row = 0; row < h; ++row)
       for (int col = 0; col < w; ++col) {
         TBMPColor k = r.GetPixel(row, col);
-        uint8_t a = own ? static_cast<uint8_t>(r.GetPixelValue(row, col) >> 24)
-                        : (k.R | k.G | k.B) ? uint8_t(255) : uint8_t(0);
+        uint8_t a = PixelAlpha(row, col, own);
         if (a == 0)
           raw.insert(raw.end(), {0, 0, 0, 0});
         else

@@ -43,7 +43,11 @@ class TFlashImage : public TFlashIDObject {
   void SetAlphaColor(uint32_t rgba);
   void SetAlphaIndex(int index, uint8_t alpha);
   void LoadAlphaFromFile(const std::string& fileName);
-  void ConvertToJPEG(int quality);
+  // Re-encodes a lossless image as JPEG (baseline unless `progressive`)
+  // and keeps its transparency as the alpha plane of DefineBitsJPEG3.
+  void ConvertToJPEG(int quality, bool progressive = false);
+  // On (the default): a progressive JPEG file is decoded and re-encoded as
+  // baseline when loaded. Off: JPEG files are always copied as they are.
   bool ProgressiveJPEG() const { return progressive_; }
   void SetProgressiveJPEG(bool value);
 
@@ -65,6 +69,11 @@ class TFlashImage : public TFlashIDObject {
   void BuildLossless();
   std::vector<uint8_t> JPEGBytes();
   void MakeBaseline();
+  // 32-bit images: whether the pixels' own alpha bytes are written (the
+  // movie's alpha detection on, or no movie, and some alpha byte nonzero);
+  // otherwise black is clear and every other colour opaque.
+  bool UsesOwnAlpha();
+  uint8_t PixelAlpha(int row, int col, bool own);
 
   std::string fileName_;
   int state_ = dsNothing;

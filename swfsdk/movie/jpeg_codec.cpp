@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "swf/bitmap_tags.h"
+
 namespace sw {
 
 TJPEGFrameInfo ScanJPEGHeader(const uint8_t* data, size_t size) {
@@ -22,8 +24,9 @@ TJPEGFrameInfo ScanJPEGHeader(const uint8_t* data, size_t size) {
     if (i + 4 > size) return info;
     size_t len = static_cast<size_t>(data[i + 2]) << 8 | data[i + 3];
     if (len < 2) return info;
-    if (m == 0xC2) info.Progressive = true;
-    if ((m == 0xC0 || m == 0xC1) && i + 9 <= size) {
+    if (IsJPEGStartOfFrame(m)) {
+      if (len < 7 || i + 9 > size) return info;
+      info.Progressive = IsProgressiveJPEGFrame(m);
       info.Height = static_cast<uint16_t>(data[i + 5] << 8 | data[i + 6]);
       info.Width = static_cast<uint16_t>(data[i + 7] << 8 | data[i + 8]);
       info.Found = true;

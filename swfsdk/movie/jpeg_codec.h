@@ -14,13 +14,14 @@ class EJPEGError : public std::runtime_error {
 };
 
 struct TJPEGFrameInfo {
-  bool Found = false;        // an SOF0 or SOF1 segment gave the size
-  bool Progressive = false;  // an SOF2 segment was met first
+  bool Found = false;        // a start-of-frame segment gave the size
+  bool Progressive = false;  // that frame is progressive (SOF2/6/10/14)
   uint16_t Width = 0, Height = 0;
 };
 
 // Scans marker segments: the data must start with FF D8; segments are skipped
-// by their length (01 and D0..D7 have none); SOF0/SOF1 give the size.
+// by their length (01 and D0..D7 have none); the first start-of-frame segment
+// of any kind (SOF0..SOF15) gives the size.
 TJPEGFrameInfo ScanJPEGHeader(const uint8_t* data, size_t size);
 
 struct TRGBImage {

@@ -117,7 +117,8 @@ TSWFActionList& TFlashSprite::InitActions() {
 
 void TFlashSprite::ShowFrame(uint16_t count) {
   uint16_t n = count == 0 ? 1 : count;
-  tag_->FrameCount = static_cast<uint16_t>(std::min<int>(tag_->FrameCount + n, 0xFFFF));
+  CheckFrameCount("DefineSprite", tag_->FrameCount + n);
+  tag_->FrameCount = static_cast<uint16_t>(tag_->FrameCount + n);
   auto& list = tag_->Objects;
   // The frame's script comes before its label here.
   if (frameActions_) list.push_back(std::move(frameActions_));

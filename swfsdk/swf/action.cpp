@@ -176,6 +176,13 @@ void PatchField(TStream& out, int64_t fieldPos, int width, int64_t value) {
   out.SetPosition(here);
 }
 
+// A record's body follows a 16-bit length field.
+void CheckBodyLength(uint8_t code, int64_t size) {
+  if (size > 0xFFFF)
+    throw ESWFActionError(std::string(ActionName(code)) + ": record length " + std::to_string(size) +
+                          " does not fit in 16 bits (at most 65535)");
+}
+
 template <class T>
 const T* As(const TSWFAction& a) {
   return dynamic_cast<const T*>(&a);
@@ -196,6 +203,7 @@ std::unique_ptr<TSWFAction> CreateActionByCode(uint8_t code) {
 // --- TSWFAction
 
 void TSWFAction::ReadActionBody(TBitsEngine& be) {
+  if (ActionLength > be.Stream().Remaining()) throw EStreamError("Stream read error");
   std::vector<uint8_t> skip(ActionLength);
   if (!skip.empty()) be.ReadBytes(skip.data(), skip.size());
 }
@@ -211,6 +219,7 @@ void TSWFAction::WriteToStream(TBitsEngine& be) {
   TBitsEngine bodyEngine(body);
   WriteActionBody(bodyEngine);
   bodyEngine.FlushBits(true);
+  CheckBodyLength(ActionCode, body.Size());
   ActionLength = static_cast<uint16_t>(body.Size());
   be.WriteWord(ActionLength);
   if (!body.Bytes().empty()) be.WriteBytes(body.Bytes().data(), body.Bytes().size());
@@ -566,9 +575,15 @@ void TSWFOffsetMarker::ResetWrite() {
   pending_.clear();
 }
 
-void TSWFOffsetMarker::AddPending(TStream& out, int64_t fieldPos, int width, int64_t base,
+void TSWFOffsetMarker::AddPending(TStream& out, int64_t fieldPos, const TOffsetField& field, int64_t base,
                                   std::shared_ptr<TSWFOffsetMarker> baseMarker) {
-  pending_.push_back({&out, fieldPos, width, base, std::move(baseMarker)});
+  pending_.push_back({&out, fieldPos, field, base, std::move(baseMarker)});
+}
+
+void TOffsetField::Check(int64_t value) const {
+  if (value >= Min && value <= Max) return;
+  throw ESWFActionError(std::string(Record) + ": " + Name + " " + std::to_string(value) + " does not fit in 16 bits (" +
+                        std::to_string(Min) + ".." + std::to_string(Max) + ")");
 }
 
 void TSWFOffsetMarker::WriteActionBody(TBitsEngine& be) {
@@ -581,7 +596,8 @@ void TSWFOffsetMarker::WriteActionBody(TBitsEngine& be) {
   for (const TPending& p : pending_) {
     if (p.out != &out) continue;  // a branch written into another stream
     int64_t base = p.baseMarker ? (p.baseMarker->Written() ? p.baseMarker->Position() : position_) : p.base;
-    PatchField(out, p.fieldPos, p.width, position_ - base);
+    p.field.Check(position_ - base);
+    PatchField(out, p.fieldPos, 2, position_ - base);
   }
   pending_.clear();
 }
@@ -620,8 +636,10 @@ void TSWFActionBranch::WriteToStream(TBitsEngine& be) {
   TBitsEngine bodyEngine(body);
   WriteActionBody(bodyEngine);
   bodyEngine.FlushBits(true);
+  CheckBodyLength(ActionCode, body.Size());
   ActionLength = static_cast<uint16_t>(body.Size());
   int64_t recordEnd = start + 3 + body.Size();
+  const TOffsetField field = OffsetField();
   std::vector<uint8_t>& bytes = body.Bytes();
   for (size_t k = 0; k < targets.size(); ++k) {
     TBranchTarget& t = *targets[k];
@@ -633,9 +651,10 @@ void TSWFActionBranch::WriteToStream(TBitsEngine& be) {
       t.Marker->IsBackward = true;
       int64_t base = baseMarker && baseMarker->Written() ? baseMarker->Position() : recordEnd;
       value = t.Marker->Position() - base;
+      field.Check(value);
     } else {
       t.Marker->IsBackward = false;
-      t.Marker->AddPending(out, fieldPos, 2, recordEnd, baseMarker);
+      t.Marker->AddPending(out, fieldPos, field, recordEnd, baseMarker);
     }
     bytes[static_cast<size_t>(t.BodyPos)] = static_cast<uint8_t>(value);
     bytes[static_cast<size_t>(t.BodyPos) + 1] = static_cast<uint8_t>(value >> 8);
@@ -644,6 +663,11 @@ void TSWFActionBranch::WriteToStream(TBitsEngine& be) {
   be.WriteWord(ActionLength);
   if (!bytes.empty()) be.WriteBytes(bytes.data(), bytes.size());
 }
+
+TOffsetField TSWFActionBranch::OffsetField() const { return {ActionName(ActionCode), "block size", 0, 0xFFFF}; }
+TOffsetField TSWFActionJump::OffsetField() const { return {ActionName(ActionCode), "branch offset", -0x8000, 0x7FFF}; }
+TOffsetField TSWFActionDefineFunction::OffsetField() const { return {ActionName(ActionCode), "code size", 0, 0xFFFF}; }
+TOffsetField TSWFActionDefineFunction2::OffsetField() const { return {ActionName(ActionCode), "code size", 0, 0xFFFF}; }
 
 std::string TSWFActionBranch::TargetText(const TBranchTarget& target) {
   if (target.Marker && target.Marker->InList) return target.Marker->Label;

@@ -19,6 +19,7 @@
 
 #include "bits_engine.h"
 #include "stream.h"
+#include "swf_object.h"
 
 namespace sw {
 
@@ -284,9 +285,9 @@ class TSWFActionByteCode : public TSWFAction {
   std::vector<uint8_t> Bytes;
 };
 
-class ESWFActionError : public std::runtime_error {
+class ESWFActionError : public ESWFError {
  public:
-  using std::runtime_error::runtime_error;
+  using ESWFError::ESWFError;
 };
 
 // --- Push
@@ -340,6 +341,15 @@ class TSWFActionPush : public TSWFAction {
 
 // --- Label markers and branches
 
+// The 16-bit offset or size field of a branch record and the values it can
+// hold; a value outside them is an ESWFActionError naming the record.
+struct TOffsetField {
+  const char* Record;  // the record's name, "If", "DefineFunction2"...
+  const char* Name;    // "branch offset", "code size", "block size"
+  int64_t Min, Max;
+  void Check(int64_t value) const;
+};
+
 class TSWFOffsetMarker : public TSWFAction {
  public:
   TSWFOffsetMarker() : TSWFAction(kActionOffsetMarker) {}
@@ -363,17 +373,18 @@ class TSWFOffsetMarker : public TSWFAction {
   void ResetWrite();
   bool Written() const { return written_; }
   int64_t Position() const { return position_; }
-  // A branch's offset field at `fieldPos` of `out`, `width` bytes wide;
-  // the value written is the marker position minus `base`, or, when
-  // `baseMarker` is given, minus that marker's position.
-  void AddPending(TStream& out, int64_t fieldPos, int width, int64_t base,
+  // A branch's 16-bit offset field at `fieldPos` of `out`; the value
+  // written is the marker position minus `base`, or, when `baseMarker` is
+  // given, minus that marker's position. A value the field cannot hold
+  // throws when the marker is written.
+  void AddPending(TStream& out, int64_t fieldPos, const TOffsetField& field, int64_t base,
                   std::shared_ptr<TSWFOffsetMarker> baseMarker = nullptr);
 
  private:
   struct TPending {
     TStream* out;
     int64_t fieldPos;
-    int width;
+    TOffsetField field;
     int64_t base;
     std::shared_ptr<TSWFOffsetMarker> baseMarker;
   };
@@ -418,6 +429,8 @@ class TSWFActionBranch : public TSWFAction {
   static std::string TargetText(const TBranchTarget& target);
   // The base a target's value is measured from (default: the record end).
   virtual std::shared_ptr<TSWFOffsetMarker> BaseMarker(size_t) { return nullptr; }
+  // What the record's offset fields hold (default: an unsigned block size).
+  virtual TOffsetField OffsetField() const;
   void AssignBranch(const TSWFActionBranch& source);
 };
 
@@ -439,6 +452,7 @@ class TSWFActionJump : public TSWFActionBranch {
 
  protected:
   explicit TSWFActionJump(uint8_t code) : TSWFActionBranch(code) {}
+  TOffsetField OffsetField() const override;
   TBranchTarget branch_;
 };
 
@@ -481,6 +495,9 @@ class TSWFActionDefineFunction : public TSWFActionBranch {
   std::string Name;
   std::vector<std::string> Params;
 
+ protected:
+  TOffsetField OffsetField() const override;
+
  private:
   TBranchTarget code_;
 };
@@ -513,6 +530,9 @@ class TSWFActionDefineFunction2 : public TSWFActionBranch {
   bool SuppressArguments = false, PreloadArguments = false, SuppressThis = false, PreloadThis = false;
   bool PreloadGlobal = false;
   std::vector<TFunctionParam> Params;
+
+ protected:
+  TOffsetField OffsetField() const override;
 
  private:
   TBranchTarget code_;

@@ -104,6 +104,10 @@ void TSWFButtonCondAction::Write(TBitsEngine& be, bool isLast) {
   be.WriteByte(0);
   if (!isLast) {
     int64_t end = out.Position();
+    // The size field leads to the next record; the last one needs none.
+    if (end - sizePos > 0xFFFF)
+      throw ESWFActionError("DefineButton2: button condition record of " + std::to_string(end - sizePos) +
+                            " bytes does not fit in 16 bits (at most 65535)");
     out.SetPosition(sizePos);
     be.WriteWord(static_cast<uint16_t>(end - sizePos));
     out.SetPosition(end);

@@ -47,17 +47,6 @@ std::vector<uint8_t> ReadRest(TBitsEngine& be) {
   return bytes;
 }
 
-const char* JPEGKind(const std::vector<uint8_t>& data) {
-  // Looks for a start-of-frame marker to tell baseline from progressive.
-  for (size_t i = 0; i + 1 < data.size(); ++i) {
-    if (data[i] != 0xFF) continue;
-    uint8_t m = data[i + 1];
-    if (m == 0xC0 || m == 0xC1) return "baseline";
-    if (m == 0xC2) return "progressive";
-  }
-  return "";
-}
-
 void DescribeJPEG(TTagDescriber& d, const std::vector<uint8_t>& data) {
   d.Field("jpegSize", static_cast<uint64_t>(data.size()));
   // Width and height from the first SOF segment, when it can be found.
@@ -69,8 +58,8 @@ void DescribeJPEG(TTagDescriber& d, const std::vector<uint8_t>& data) {
     if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) { i += 2; continue; }
     if (m == 0xD9) { i += 2; if (i + 2 <= data.size() && data[i] == 0xFF && data[i + 1] == 0xD8) i += 2; continue; }
     size_t len = static_cast<size_t>(data[i + 2]) << 8 | data[i + 3];
-    if ((m >= 0xC0 && m <= 0xC3) && i + 9 <= data.size()) {
-      d.Field("format", JPEGKind(data));
+    if (IsJPEGStartOfFrame(m) && i + 9 <= data.size()) {
+      d.Field("format", IsProgressiveJPEGFrame(m) ? "progressive" : "baseline");
       d.Field("height", static_cast<uint32_t>(data[i + 5] << 8 | data[i + 6]));
       d.Field("width", static_cast<uint32_t>(data[i + 7] << 8 | data[i + 8]));
       return;

@@ -29,6 +29,16 @@ void WriteJPEGWithMarkers(TBitsEngine& be, const std::vector<uint8_t>& data);
 // and a trailing FF D9.
 std::vector<uint8_t> StripJPEGMarkers(const std::vector<uint8_t>& body);
 
+// Start-of-frame markers: FF C0 .. FF CF except DHT (C4), JPG (C8) and DAC
+// (CC). Every one of them carries precision, height and width.
+constexpr bool IsJPEGStartOfFrame(uint8_t marker) {
+  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+// The progressive ones: SOF2, SOF6, SOF10 and SOF14.
+constexpr bool IsProgressiveJPEGFrame(uint8_t marker) {
+  return IsJPEGStartOfFrame(marker) && (marker & 0x03) == 0x02;
+}
+
 class TSWFDefineBits : public TSWFImageTag {
  public:
   TSWFDefineBits() : TSWFImageTag(6) {}

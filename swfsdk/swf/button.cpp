@@ -227,6 +227,9 @@ void TSWFDefineButton2::WriteTagBody(TBitsEngine& be) {
   be.WriteByte(0);
   if (CondActions.empty()) return;
   int64_t end = out.Position();
+  if (end - p > 0xFFFF)
+    throw ESWFError("DefineButton2: action offset " + std::to_string(end - p) +
+                    " does not fit in 16 bits (at most 65535)");
   out.SetPosition(p);
   be.WriteWord(static_cast<uint16_t>(end - p));
   out.SetPosition(end);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bits_engine.h"
+#include "lzma_codec.h"
 #include "stream_reader.h"
 
 namespace sw {
@@ -38,12 +39,14 @@ void TSWFFileInfoReader::ReadStream(TStream& stream) {
   stream.ReadBuffer(head, 3);
   bool plain = head[0] == 'F' && head[1] == 'W' && head[2] == 'S';
   bool packed = head[0] == 'C' && head[1] == 'W' && head[2] == 'S';
-  if (!plain && !packed) return;
+  bool lzma = head[0] == 'Z' && head[1] == 'W' && head[2] == 'S';
+  if (!plain && !packed && !lzma) return;
   if (stream.Remaining() < 5) throw ESWFError("SWF header is truncated");
   stream.ReadBuffer(head + 3, 5);
 
   // Only the bytes the header needs: a plain file's next bytes, or what
-  // zlib gives for them, whatever length the file claims.
+  // zlib or LZMA give for them, whatever length the file claims.
+  uint32_t fileLength = head[4] | (head[5] << 8) | (head[6] << 16) | (static_cast<uint32_t>(head[7]) << 24);
   std::vector<uint8_t> tail;
   if (plain) {
     tail.resize(static_cast<size_t>(std::min<int64_t>(stream.Remaining(), kHeaderTailBytes)));
@@ -51,7 +54,7 @@ void TSWFFileInfoReader::ReadStream(TStream& stream) {
   } else {
     std::vector<uint8_t> rest(static_cast<size_t>(std::max<int64_t>(stream.Remaining(), 0)));
     stream.ReadBuffer(rest.data(), rest.size());
-    tail = Inflate(rest, kHeaderTailBytes);
+    tail = packed ? Inflate(rest, kHeaderTailBytes) : DecompressZWS(rest.data(), rest.size(), fileLength, kHeaderTailBytes);
   }
   TByteSpanStream src(tail.data(), tail.size());
   TBitsEngine be(src);
@@ -69,9 +72,9 @@ void TSWFFileInfoReader::ReadStream(TStream& stream) {
     throw ESWFError("SWF header is truncated");
   }
   signature_.assign(reinterpret_cast<const char*>(head), 3);
-  compressed_ = packed;
+  compressed_ = packed || lzma;
   version_ = head[3];
-  fileLength_ = head[4] | (head[5] << 8) | (head[6] << 16) | (static_cast<uint32_t>(head[7]) << 24);
+  fileLength_ = fileLength;
   xmin_ = xmin;
   ymin_ = ymin;
   xmax_ = xmax;

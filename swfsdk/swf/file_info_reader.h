@@ -1,6 +1,6 @@
 // TSWFFileInfoReader: the header of an SWF file (signature, version, length,
 // frame rectangle, rate and count) without its records. A compressed file
-// is inflated only as far as the header reaches.
+// (zlib or LZMA) is decompressed only as far as the header reaches.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@ class TSWFFileInfoReader {
   TSWFFileInfoReader() = default;
 
   // Clears the fields (InPixels keeps its value) and reads the header. A
-  // file of 3 bytes or less, or one that does not start with "FWS" or "CWS",
-  // leaves them cleared. A file that cannot be opened throws the file
+  // file of 3 bytes or less, or one that does not start with "FWS", "CWS" or
+  // "ZWS", leaves them cleared. A file that cannot be opened throws the file
   // system's error; a header cut short or damaged compressed data throws
   // ESWFError.
   void ReadFile(const std::string& fileName);
@@ -37,7 +37,7 @@ class TSWFFileInfoReader {
   uint16_t FPS() const { return fps_; }  // 8.8 fixed point
   double FrameRate() const { return fps_ / 256.0; }
   uint16_t FrameCount() const { return frameCount_; }
-  bool Compressed() const { return compressed_; }
+  bool Compressed() const { return compressed_; }  // CWS or ZWS
 
  private:
   int32_t Scaled(int32_t twips) const { return inPixels_ ? twips / 20 : twips; }

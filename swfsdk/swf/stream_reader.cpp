@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "bits_engine.h"
+#include "lzma_codec.h"
 #include "tag_registry.h"
 
 namespace sw {
@@ -86,7 +87,8 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
   stream.ReadBuffer(head, 4);
   bool plain = head[0] == 'F' && head[1] == 'W' && head[2] == 'S';
   bool packed = head[0] == 'C' && head[1] == 'W' && head[2] == 'S';
-  if (!plain && !packed) {
+  bool lzma = head[0] == 'Z' && head[1] == 'W' && head[2] == 'S';
+  if (!plain && !packed && !lzma) {
     stream.SetPosition(start);
     return;
   }
@@ -105,8 +107,10 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
   if (packed) {
     uint64_t limit = fileLength > 8 ? fileLength - 8 : 0;
     rest = Inflate(rest, limit);
+  } else if (lzma) {
+    rest = DecompressZWS(rest.data(), rest.size(), fileLength, UINT64_MAX);
   }
-  SetCompressed(packed);
+  SetCompression(lzma ? TSWFCompression::Lzma : packed ? TSWFCompression::Zlib : TSWFCompression::None);
   SetVersion(head[3]);
 
   TByteSpanStream src(rest.data(), rest.size());

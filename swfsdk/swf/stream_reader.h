@@ -1,4 +1,4 @@
-// TSWFStreamReader: loads an SWF file (plain or zlib-compressed), cuts its
+// TSWFStreamReader: loads an SWF file (plain, zlib or LZMA), cuts its
 // body into records and builds a tag object for each through the registry.
 // It never reads outside its input: damaged files end in ESWFError or in
 // records kept as raw bytes.
@@ -51,7 +51,8 @@ class TSWFStreamReader : public TBasedSWFStream {
 
   void LoadFromFile(const std::string& fileName);
   // Reads the header and the body; does not parse records. A source that
-  // does not start with "FWS" or "CWS" loads nothing (SignatureValid false).
+  // does not start with "FWS", "CWS" or "ZWS" loads nothing (SignatureValid
+  // false).
   void LoadFromStream(TStream& stream);
   bool SignatureValid() const { return signatureValid_; }
   // Offset of the first record in the uncompressed file.

@@ -40,6 +40,14 @@ uint16_t DisplayCode(const TSWFTagInfo& info) {
   return info.TagObject() ? info.TagObject()->FileTagID() : info.TagID;
 }
 
+const char* Signature(const TSWFStreamReader& reader) {
+  switch (reader.Compression()) {
+    case TSWFCompression::Lzma: return "ZWS";
+    case TSWFCompression::Zlib: return "CWS";
+    default: return "FWS";
+  }
+}
+
 std::string ErrorOf(const TSWFTagInfo& info) {
   if (info.TagID != kByteCodeTagID && !info.Truncated) return {};
   if (auto* raw = dynamic_cast<const TSWFByteCodeTag*>(info.TagObject())) return raw->Description;
@@ -200,7 +208,7 @@ std::string JsonString(std::string_view text) {
 
 void DumpSWFText(const TSWFStreamReader& reader, std::ostream& out) {
   TRect r = reader.MovieRectTwips();
-  out << "signature " << (reader.Compressed() ? "CWS" : "FWS") << '\n';
+  out << "signature " << Signature(reader) << '\n';
   out << "version " << int(reader.Version()) << '\n';
   out << "length " << reader.FileLength() << '\n';
   out << "frame rectangle (twips) xmin=" << r.Left << " ymin=" << r.Top << " xmax=" << r.Right << " ymax=" << r.Bottom
@@ -215,7 +223,7 @@ void DumpSWFText(const TSWFStreamReader& reader, std::ostream& out) {
 
 void DumpSWFJson(const TSWFStreamReader& reader, std::ostream& out) {
   TRect r = reader.MovieRectTwips();
-  out << "{\"header\":{\"signature\":" << JsonString(reader.Compressed() ? "CWS" : "FWS")
+  out << "{\"header\":{\"signature\":" << JsonString(Signature(reader))
       << ",\"version\":" << int(reader.Version()) << ",\"length\":" << reader.FileLength()
       << ",\"frameRect\":{\"xmin\":" << r.Left << ",\"ymin\":" << r.Top << ",\"xmax\":" << r.Right
       << ",\"ymax\":" << r.Bottom << "},\"frameRate\":" << DescribeValueText(reader.FPS())

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "bits_engine.h"
+#include "lzma_codec.h"
 
 namespace sw {
 
@@ -24,14 +25,26 @@ TBasedSWFStream::TBasedSWFStream(int32_t xmin, int32_t ymin, int32_t xmax, int32
   fps_ = Fixed8FromSingle(fps);
 }
 
+namespace {
+
+uint8_t LowestVersion(TSWFCompression c) {
+  return c == TSWFCompression::Lzma ? 13 : c == TSWFCompression::Zlib ? 6 : 0;
+}
+
+}  // namespace
+
 void TBasedSWFStream::SetCompressed(bool value) {
-  compressed_ = value;
-  if (compressed_ && version_ < 6) version_ = 6;
+  SetCompression(value ? TSWFCompression::Zlib : TSWFCompression::None);
+}
+
+void TBasedSWFStream::SetCompression(TSWFCompression value) {
+  compression_ = value;
+  version_ = std::max(version_, LowestVersion(compression_));
   Changed();
 }
 
 void TBasedSWFStream::SetVersion(uint8_t value) {
-  version_ = compressed_ && value < 6 ? 6 : value;
+  version_ = std::max(value, LowestVersion(compression_));
   Changed();
 }
 
@@ -122,9 +135,12 @@ void TBasedSWFStream::SaveToStream(TStream& stream) {
   uint64_t length = static_cast<uint64_t>(body.Size()) + HeaderSize();
   if (length > UINT32_MAX) throw ESWFError("Movie is too large for an SWF file");
   fileLength_ = static_cast<uint32_t>(length);
-  if (compressed_ && version_ < 6) version_ = 6;
+  version_ = std::max(version_, LowestVersion(compression_));
 
-  uint8_t head[8] = {static_cast<uint8_t>(compressed_ ? 'C' : 'F'), 'W', 'S', version_,
+  const char signature = compression_ == TSWFCompression::Lzma   ? 'Z'
+                         : compression_ == TSWFCompression::Zlib ? 'C'
+                                                                 : 'F';
+  uint8_t head[8] = {static_cast<uint8_t>(signature), 'W', 'S', version_,
                      static_cast<uint8_t>(fileLength_), static_cast<uint8_t>(fileLength_ >> 8),
                      static_cast<uint8_t>(fileLength_ >> 16), static_cast<uint8_t>(fileLength_ >> 24)};
   stream.Write(head, 8);
@@ -136,9 +152,17 @@ void TBasedSWFStream::SaveToStream(TStream& stream) {
   be.WriteWord(frameCount_);
 
   const auto& bytes = body.Bytes();
-  if (!compressed_) {
+  if (compression_ == TSWFCompression::None) {
     stream.Write(rest.Bytes().data(), rest.Bytes().size());
     stream.Write(bytes.data(), bytes.size());
+    return;
+  }
+  if (compression_ == TSWFCompression::Lzma) {
+    std::vector<uint8_t> all = rest.Bytes();
+    all.insert(all.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> packed = CompressZWS(all);
+    stream.Write(packed.data(), packed.size());
+    if (OnProgress) Progress(100, 2);
     return;
   }
   TDeflateWriter z(stream);

@@ -1,5 +1,5 @@
 // TBasedSWFStream: one SWF file: the header fields and the bytes of all tag
-// records (BodyStream), written with or without zlib compression.
+// records (BodyStream), written uncompressed or compressed with zlib or LZMA.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,10 @@
 namespace sw {
 
 inline constexpr int kProgressCanvas = 3;
+
+// How the file after its 8-byte header is stored: as it is ("FWS"), zlib
+// ("CWS", SWF 6 and later) or LZMA ("ZWS", SWF 13 and later).
+enum class TSWFCompression : uint8_t { None, Zlib, Lzma };
 
 class TBasedSWFStream {
  public:
@@ -43,11 +47,15 @@ class TBasedSWFStream {
   // Header and body; does not run MakeStream.
   void SaveToStream(TStream& stream);
 
-  bool Compressed() const { return compressed_; }
-  // True raises a Version below 6 to 6.
+  bool Compressed() const { return compression_ != TSWFCompression::None; }
+  // True selects zlib (CWS) and raises a Version below 6 to 6; false
+  // writes an uncompressed file (FWS).
   void SetCompressed(bool value);
+  TSWFCompression Compression() const { return compression_; }
+  // Zlib raises a Version below 6 to 6, LZMA one below 13 to 13.
+  void SetCompression(TSWFCompression value);
   uint8_t Version() const { return version_; }
-  // A compressed stream stores at least 6.
+  // A zlib-compressed stream stores at least 6, an LZMA one at least 13.
   void SetVersion(uint8_t value);
   double FPS() const { return SingleFromFixed8(fps_); }
   void SetFPS(double fps);
@@ -85,7 +93,7 @@ class TBasedSWFStream {
 
  private:
   std::shared_ptr<TMemoryStream> body_;
-  bool compressed_ = false;
+  TSWFCompression compression_ = TSWFCompression::None;
   bool systemCoord_ = false;
   int32_t unitMultiplier_ = 1;
   uint8_t version_ = 5;

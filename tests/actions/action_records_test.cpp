@@ -380,4 +380,123 @@ TEST(ActionRecords, BranchWithoutMarkerOrPlacedMarkerWritesItsStaticValue) {
   EXPECT_EQ(HexText(ListBytes(l)), "99 02 00 FD FF 99 02 00 00 00 9D 02 00 00 00");
 }
 
+// ---------------------------------------------------------------- 16-bit fields
+
+// `n` Stop records as raw code (written as they are).
+void Filler(TSWFActionList& l, size_t n) { l.Add<TSWFActionByteCode>().Bytes.assign(n, 0x07); }
+
+struct FieldLimitCase {
+  const char* name;
+  std::function<void(TSWFActionList&)> build;
+  const char* error;     // nullptr: fits
+  std::string fieldHex;  // when it fits: the bytes of the list from offset 3
+};
+void PrintTo(const FieldLimitCase& c, std::ostream* os) { *os << c.name; }
+
+const FieldLimitCase kFieldLimitCases[] = {
+    {"ForwardIfAtTheLargestOffset",
+     [](TSWFActionList& l) {
+       auto& b = l.Add<TSWFActionIf>();
+       Filler(l, 32767);
+       l.AddMarker(b.Marker());
+     },
+     nullptr, "FF 7F"},
+    {"ForwardIfOnePast",
+     [](TSWFActionList& l) {
+       auto& b = l.Add<TSWFActionIf>();
+       Filler(l, 32768);
+       l.AddMarker(b.Marker());
+     },
+     "If: branch offset 32768 does not fit in 16 bits (-32768..32767)", ""},
+    // Backward: the offset counts from the end of the 5-byte Jump.
+    {"BackwardJumpAtTheSmallestOffset",
+     [](TSWFActionList& l) {
+       auto top = std::make_shared<TSWFOffsetMarker>();
+       l.AddMarker(top);
+       Filler(l, 32763);
+       l.Add<TSWFActionJump>().SetMarker(top);
+     },
+     nullptr, ""},
+    {"BackwardJumpOnePast",
+     [](TSWFActionList& l) {
+       auto top = std::make_shared<TSWFOffsetMarker>();
+       l.AddMarker(top);
+       Filler(l, 32764);
+       l.Add<TSWFActionJump>().SetMarker(top);
+     },
+     "Jump: branch offset -32769 does not fit in 16 bits (-32768..32767)", ""},
+    {"DefineFunctionBodyAtTheLargestSize",
+     [](TSWFActionList& l) {
+       auto& f = l.Add<TSWFActionDefineFunction>();
+       Filler(l, 65535);
+       l.AddMarker(f.Marker());
+     },
+     nullptr, ""},
+    {"DefineFunctionBodyOnePast",
+     [](TSWFActionList& l) {
+       auto& f = l.Add<TSWFActionDefineFunction>();
+       Filler(l, 65536);
+       l.AddMarker(f.Marker());
+     },
+     "DefineFunction: code size 65536 does not fit in 16 bits (0..65535)", ""},
+    {"DefineFunction2BodyOnePast",
+     [](TSWFActionList& l) {
+       auto& f = l.Add<TSWFActionDefineFunction2>();
+       Filler(l, 65536);
+       l.AddMarker(f.Marker());
+     },
+     "DefineFunction2: code size 65536 does not fit in 16 bits (0..65535)", ""},
+    {"TryBlockOnePast",
+     [](TSWFActionList& l) {
+       auto& t = l.Add<TSWFActionTry>();
+       auto end = t.TryMarker();
+       Filler(l, 65536);
+       l.AddMarker(end);
+     },
+     "Try: block size 65536 does not fit in 16 bits (0..65535)", ""},
+    // Push of one string: type byte, the characters, the terminating zero.
+    {"PushAtTheLargestLength",
+     [](TSWFActionList& l) { l.Add<TSWFActionPush>().AddValue(std::string(65533, 'x')); },
+     nullptr, "00 78"},
+    {"PushOnePast",
+     [](TSWFActionList& l) { l.Add<TSWFActionPush>().AddValue(std::string(65534, 'x')); },
+     "Push: record length 65536 does not fit in 16 bits (at most 65535)", ""},
+};
+
+class ActionFieldLimits : public ::testing::TestWithParam<FieldLimitCase> {};
+
+TEST_P(ActionFieldLimits, OverflowIsAnErrorNamingTheRecord) {
+  const FieldLimitCase& c = GetParam();
+  TSWFActionList l;
+  c.build(l);
+  if (!c.error) {
+    std::vector<uint8_t> bytes;
+    ASSERT_NO_THROW(bytes = ListBytes(l));
+    if (!c.fieldHex.empty()) {
+      std::vector<uint8_t> want = Hex(c.fieldHex);
+      ASSERT_GE(bytes.size(), 3 + want.size());
+      EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 3, bytes.begin() + 3 + static_cast<std::ptrdiff_t>(want.size())),
+                want);
+    }
+    // Read back, every branch lands on its marker.
+    TSWFActionList back;
+    ReadList(bytes, back);
+    for (size_t i = 0; i < back.Count(); ++i) {
+      auto* b = dynamic_cast<TSWFActionBranch*>(&back[i]);
+      if (!b) continue;
+      for (const TBranchTarget* t : std::as_const(*b).Targets()) EXPECT_TRUE(t->Marker && t->Marker->InList) << i;
+    }
+    return;
+  }
+  try {
+    ListBytes(l);
+    FAIL() << "no error";
+  } catch (const ESWFActionError& e) {
+    EXPECT_STREQ(e.what(), c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ActionFieldLimits, ::testing::ValuesIn(kFieldLimitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -340,5 +340,62 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"while (a) { f = function () { continue; }; }", "\"continue\" outside a loop in line 1"},
         ErrorCase{"switch (a) { case 1: continue; }", "\"continue\" outside a loop in line 1"}));
 
+// Code too large for a 16-bit field is an error naming the record when the
+// script is written, not a movie with a wrapped size.
+struct OversizeCase {
+  const char* name;
+  int flags;  // compile context flags
+  std::string source;
+  const char* prefix;  // the start of the message
+};
+void PrintTo(const OversizeCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Plays(int count) {
+  std::string body;
+  for (int i = 0; i < count; ++i) body += "play();\n";
+  return body;
+}
+
+class CodegenOversize : public testing::TestWithParam<OversizeCase> {};
+
+TEST_P(CodegenOversize, WritingFailsNamingTheRecord) {
+  const OversizeCase& c = GetParam();
+  TCompileContext context(8);
+  context.Flags = c.flags;
+  TFlashActionScript script;
+  CompileScript(context, c.source, script);
+  TMemoryStream out;
+  TBitsEngine be(out);
+  try {
+    script.Actions().Write(be);
+    FAIL() << "no error";
+  } catch (const ESWFActionError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind(c.prefix, 0), 0u) << e.what();
+  }
+}
+
+// play() is Play, Push undefined, Pop: 6 bytes; 12000 of them pass 64 KiB,
+// 6000 pass 32 KiB.
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, CodegenOversize,
+    testing::Values(
+        OversizeCase{"FunctionBodyOver64KiB", TCompileContext::cfRegisters | TCompileContext::cfDefineFunction2, "function f() {\n" + Plays(12000) + "}\n",
+                     "DefineFunction2: code size "},
+        OversizeCase{"FunctionBodyOver64KiBWithoutDefineFunction2", TCompileContext::cfRegisters, "function f() {\n" + Plays(12000) + "}\n",
+                     "DefineFunction: code size "},
+        OversizeCase{"IfBlockOver32KiB", TCompileContext::cfRegisters | TCompileContext::cfDefineFunction2, "if (a) {\n" + Plays(6000) + "}\n", "Jump: branch offset "},
+        OversizeCase{"LoopBodyOver32KiB", TCompileContext::cfRegisters | TCompileContext::cfDefineFunction2, "while (a) {\n" + Plays(6000) + "}\n", "Jump: branch offset -"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Just under the limits the same code is written.
+TEST(CodegenOversize, JustUnderTheLimitsIsWritten) {
+  TCompileContext context(8);
+  TFlashActionScript script;
+  CompileScript(context, "function f() {\n" + Plays(10000) + "}\nif (a) {\n" + Plays(5000) + "}\n", script);
+  TMemoryStream out;
+  TBitsEngine be(out);
+  EXPECT_NO_THROW(script.Actions().Write(be));
+}
+
 }  // namespace
 }  // namespace sw

@@ -568,4 +568,99 @@ TEST(SetDIBitsToDevice, WmfRecordConvertsWithRleBits) {
   EXPECT_EQ(c.Rows(), (std::vector<std::string>{"bg"}));
 }
 
+// ---------------------------------------------------------------- bit fields
+
+// BI_BITFIELDS bitmaps with every header size: the 40-byte header keeps the
+// red, green and blue masks after it, the 52- and 56-byte headers and the
+// V4 (108) and V5 (124) headers inside it, right after the 40-byte part.
+struct BitFieldCase {
+  uint32_t headerSize;
+  int bits;
+};
+
+std::ostream& operator<<(std::ostream& os, const BitFieldCase& c) {
+  return os << c.headerSize << "_" << c.bits;
+}
+
+// A packed BITMAPINFO of `c.headerSize` bytes for a 3 x 1 bit-field bitmap.
+// The masks are unusual ones (no default layout matches them); in the
+// records below the pixel bits follow the header, where a reader that
+// looks for the masks after a large header would find them instead.
+std::vector<uint8_t> BitFieldBmi(const BitFieldCase& c, const uint32_t (&masks)[3]) {
+  ByteWriter b;
+  b.U32(c.headerSize);
+  b.I32(3);
+  b.I32(1);
+  b.U16(1);
+  b.U16(uint16_t(c.bits));
+  b.U32(BI_BITFIELDS);
+  for (int i = 0; i < 5; ++i) b.U32(0);  // size image .. clr important
+  for (uint32_t m : masks) b.U32(m);
+  if (c.headerSize >= 56) b.U32(0);  // alpha mask
+  while (b.Data().size() < c.headerSize) b.U8(0);
+  return std::move(b.Data());
+}
+
+class BitFieldDib : public ::testing::TestWithParam<BitFieldCase> {};
+
+TEST_P(BitFieldDib, MasksComeFromWhereTheHeaderSizeKeepsThem) {
+  const BitFieldCase& c = GetParam();
+  // 16 bits: blue in the top five bits, green in the middle six, red low
+  // (5-6-5 reversed). 32 bits: red in the low byte, blue in bits 16..23.
+  uint32_t masks[3];
+  std::vector<uint32_t> pixels;  // red, green, blue
+  if (c.bits == 16) {
+    masks[0] = 0x001F, masks[1] = 0x07E0, masks[2] = 0xF800;
+    pixels = {0x001F, 0x07E0, 0xF800};
+  } else {
+    masks[0] = 0x0000FF, masks[1] = 0x00FF00, masks[2] = 0xFF0000;
+    pixels = {0x0000FF, 0x00FF00, 0xFF0000};
+  }
+  auto bmi = BitFieldBmi(c, masks);
+  ASSERT_EQ(bmi.size(), c.headerSize < 52 ? 52u : c.headerSize);
+  std::vector<uint8_t> bits;
+  for (uint32_t p : pixels)
+    for (int i = 0; i < c.bits / 8; ++i) bits.push_back(uint8_t(p >> (8 * i)));
+  while (bits.size() % 4) bits.push_back(0);
+
+  BitmapInfo info = BitmapInfo::Parse(bmi);
+  EXPECT_EQ(info.masks[0], masks[0]);
+  EXPECT_EQ(info.masks[1], masks[1]);
+  EXPECT_EQ(info.masks[2], masks[2]);
+
+  // Played from an EMR_STRETCHDIBITS record whose BITMAPINFO is exactly
+  // the header (and the masks after a 40-byte one).
+  EmfWriter w({0, 0, 100, 100});
+  StretchDIBitsRecord(w, 0, 0, 3, 1, 3, 1, bmi, bits);
+  Canvas emf(3, 1);
+  ASSERT_TRUE(emf.Play(w.Finish()));
+  EXPECT_EQ(emf.Rows(), (std::vector<std::string>{"rgb"}));
+
+  // Played from a WMF META_STRETCHDIB, where the bits follow the packed
+  // BITMAPINFO directly.
+  auto dib = bmi;
+  dib.insert(dib.end(), bits.begin(), bits.end());
+  auto bytes = Wmf({
+      {0x020B, 0, 0},
+      {0x020C, 1, 3},
+      // rop (low, high), usage, src height, width, y, x, dest height, width, y, x, DIB
+      Words({0x0F43, 0x0020, 0x00CC, 0, 1, 3, 0, 0, 1, 3, 0, 0}, dib),
+  });
+  EnhMetaFile converted = SetWinMetaFileBits(bytes, WmfConversion{false});
+  Canvas wmf(3, 1);
+  ASSERT_TRUE(PlayEnhMetaFile(*wmf.dc, converted, {0, 0, 3, 1}));
+  EXPECT_EQ(wmf.Rows(), (std::vector<std::string>{"rgb"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(HeaderSizes, BitFieldDib,
+                         ::testing::Values(BitFieldCase{40, 16}, BitFieldCase{40, 32},
+                                           BitFieldCase{52, 16}, BitFieldCase{52, 32},
+                                           BitFieldCase{56, 16}, BitFieldCase{56, 32},
+                                           BitFieldCase{108, 16}, BitFieldCase{108, 32},
+                                           BitFieldCase{124, 16}, BitFieldCase{124, 32}),
+                         [](const auto& info) {
+                           return "size" + std::to_string(info.param.headerSize) + "_" +
+                                  std::to_string(info.param.bits) + "bits";
+                         });
+
 }  // namespace

@@ -158,4 +158,28 @@ TEST(DefineBits, DescribeFindsTheFrameSize) {
   EXPECT_EQ(d.Text("height"), "3");
 }
 
+// Every start-of-frame kind gives the size; DHT (C4), JPG (C8) and DAC (CC)
+// share the marker range but are skipped as ordinary segments.
+class DescribeFrameKinds : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(DescribeFrameKinds, SizeFromEverySOF) {
+  uint8_t sof = GetParam();
+  sw::TSWFDefineBitsJPEG2 t;
+  // SOI; DHT, JPG and DAC segments of 2 bytes each; SOFn: precision 8,
+  // height 0x0102, width 0x0304, one component.
+  t.SetDataBytes({0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC8, 0x00, 0x04, 0x03, 0x02,
+                  0xFF, 0xCC, 0x00, 0x04, 0x01, 0x01, 0xFF, sof, 0x00, 0x0B, 0x08, 0x01, 0x02, 0x03,
+                  0x04, 0x01, 0x01, 0x11, 0x00});
+  sw::TTagDescriber d;
+  t.Describe(d);
+  bool progressive = sof == 0xC2 || sof == 0xC6 || sof == 0xCA || sof == 0xCE;
+  EXPECT_EQ(d.Text("format"), progressive ? "progressive" : "baseline");
+  EXPECT_EQ(d.Text("height"), "258");
+  EXPECT_EQ(d.Text("width"), "772");
+}
+
+INSTANTIATE_TEST_SUITE_P(SOF0ToSOF15, DescribeFrameKinds,
+                         ::testing::Values(0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA,
+                                           0xCB, 0xCD, 0xCE, 0xCF));
+
 }  // namespace

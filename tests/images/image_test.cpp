@@ -279,12 +279,15 @@ TEST(FlashImage, LoadingEventSeesTheNameAndCanRefuse) {
   EXPECT_EQ(seen, (std::vector<std::string>{bmp, "missing.bmp", bmp}));
 }
 
-// A 3 x 1 32-bit image: dark grey with alpha 128, black with alpha 255,
-// red with alpha 0; or the same colours with every alpha byte 0.
-Bytes Bmp32(bool withAlpha) {
-  Bytes px = {40, 40, 40, 128, 0, 0, 0, 255, 0, 0, 255, 0};
-  if (!withAlpha) px[3] = px[7] = 0;
-  return MakeBmp(3, 1, 32, {}, px);
+// A 3-pixel-wide 32-bit image, each row dark grey with alpha 128, black
+// with alpha 255, red with alpha 0; or the same colours with every alpha
+// byte 0.
+Bytes Bmp32(bool withAlpha, int rows = 1) {
+  Bytes row = {40, 40, 40, 128, 0, 0, 0, 255, 0, 0, 255, 0};
+  if (!withAlpha) row[3] = row[7] = 0;
+  Bytes px;
+  for (int r = 0; r < rows; ++r) px.insert(px.end(), row.begin(), row.end());
+  return MakeBmp(3, rows, 32, {}, px);
 }
 
 struct AlphaSwitchCase {
@@ -315,6 +318,26 @@ TEST_P(AlphaDetection, DecidesBetweenOwnAndDerivedAlpha) {
 // Derived: black clear, every other pixel opaque.
 const Bytes kOwnAlpha = {128, 40, 40, 40, 255, 0, 0, 0, 0, 0, 0, 0};
 const Bytes kDerived = {255, 40, 40, 40, 0, 0, 0, 0, 255, 255, 0, 0};
+
+// A JPEG made of the image keeps the alpha the lossless form would have:
+// the same choice between own and colour-derived alpha.
+TEST_P(AlphaDetection, ConvertToJPEGKeepsTheSameAlpha) {
+  const AlphaSwitchCase& c = GetParam();
+  sw::TFlashMovie movie(0, 0, 100, 100, 12, true);
+  movie.DetectImageAlpha = c.detect;
+  sw::TFlashImage loose;
+  sw::TFlashImage& image = c.owned ? movie.AddImage() : loose;
+  sw::TMemoryStream s(Bmp32(c.withAlpha, 2));
+  image.LoadFromStream(s);
+  image.ConvertToJPEG(90);
+  ASSERT_TRUE(image.IsJPEG);
+  auto tag = WriteAndRead(image);
+  ASSERT_EQ(tag->TagID, 35);
+  Bytes want;
+  for (int row = 0; row < 2; ++row)
+    for (size_t i = 0; i < c.argb.size(); i += 4) want.push_back(c.argb[i]);
+  EXPECT_EQ(Inflate(dynamic_cast<sw::TSWFDefineBitsJPEG3&>(*tag).AlphaBytes(), 6), want);
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, AlphaDetection,
                          ::testing::Values(AlphaSwitchCase{"NoMovieScans", false, false, true, kOwnAlpha},
@@ -360,6 +383,69 @@ TEST(FlashImage, LoadFromHandleOfAColourMappedSection) {
   auto& t = dynamic_cast<sw::TSWFDefineBitsLossless&>(*tag);
   EXPECT_EQ(t.Width, 5);
   EXPECT_EQ(Inflate(t.DataBytes(), 14), (Bytes{0x10, 0x20, 0x30, 0xA0, 0xB0, 0xC0, 0, 1, 0, 1, 0, 0, 0, 0}));
+}
+
+// The SOF kind of a JPEG's first frame.
+uint8_t FrameMarker(const Bytes& jpeg) {
+  for (size_t i = 2; i + 4 <= jpeg.size();) {
+    if (jpeg[i] != 0xFF) return 0;
+    uint8_t m = jpeg[i + 1];
+    if (sw::IsJPEGStartOfFrame(m)) return m;
+    i += 2 + static_cast<size_t>(jpeg[i + 2] << 8 | jpeg[i + 3]);
+  }
+  return 0;
+}
+
+TEST(FlashImage, ConvertToJPEGIsBaselineUnlessAskedForProgressive) {
+  Bytes bmp = MakeBmp(4, 4, 24, {}, Bytes(48, 90));
+  sw::TFlashImage plain = FromBmp(bmp);
+  plain.ConvertToJPEG(80);
+  EXPECT_EQ(FrameMarker(plain.Data()), 0xC0);
+  // The image's ProgressiveJPEG switch is about loading files; it does not
+  // make the conversion progressive, nor does turning it off change it.
+  sw::TFlashImage switchedOff = FromBmp(bmp);
+  switchedOff.SetProgressiveJPEG(false);
+  switchedOff.ConvertToJPEG(80);
+  EXPECT_EQ(FrameMarker(switchedOff.Data()), 0xC0);
+  sw::TFlashImage asked = FromBmp(bmp);
+  asked.ConvertToJPEG(80, true);
+  EXPECT_EQ(FrameMarker(asked.Data()), 0xC2);
+  sw::TRGBImage back = sw::DecodeJPEG(asked.Data());
+  EXPECT_EQ(back.Width, 4);
+  EXPECT_EQ(back.Height, 4);
+}
+
+// Every start-of-frame kind gives the size; DHT (C4), JPG (C8) and DAC (CC)
+// segments are skipped by their length.
+class JPEGFrameKinds : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(JPEGFrameKinds, ScanTakesTheSizeFromEverySOF) {
+  uint8_t sof = GetParam();
+  Bytes jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC8, 0x00, 0x04, 0x03, 0x02,
+                0xFF, 0xCC, 0x00, 0x04, 0x01, 0x01, 0xFF, sof, 0x00, 0x0B, 0x08, 0x01, 0x02, 0x03,
+                0x04, 0x01, 0x01, 0x11, 0x00};
+  sw::TJPEGFrameInfo info = sw::ScanJPEGHeader(jpeg.data(), jpeg.size());
+  EXPECT_TRUE(info.Found);
+  EXPECT_EQ(info.Height, 0x0102);
+  EXPECT_EQ(info.Width, 0x0304);
+  EXPECT_EQ(info.Progressive, sof == 0xC2 || sof == 0xC6 || sof == 0xCA || sof == 0xCE);
+  // Cut inside the frame header: no size.
+  EXPECT_FALSE(sw::ScanJPEGHeader(jpeg.data(), 26).Found);
+}
+
+INSTANTIATE_TEST_SUITE_P(SOF0ToSOF15, JPEGFrameKinds,
+                         ::testing::Values(0xC0, 0xC1, 0xC2, 0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA,
+                                           0xCB, 0xCD, 0xCE, 0xCF));
+
+TEST(FlashImage, ProgressiveJPEGKeptAsIsWhenTheSwitchIsOff) {
+  Bytes jpeg = sw::EncodeJPEG(Gradient(16, 8), 80, true);
+  sw::TFlashImage image;
+  image.SetProgressiveJPEG(false);
+  image.LoadFromFile(WriteFile("prog_kept.jpg", jpeg));
+  EXPECT_EQ(image.DataState(), sw::TFlashImage::dsJPEGFile);
+  EXPECT_EQ(image.Width(), 16);
+  EXPECT_EQ(image.Height(), 8);
+  EXPECT_EQ(image.Data(), jpeg);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "movie/sprite.h"
 #include "swf/stream_reader.h"
 #include "swf/tag_registry.h"
 
@@ -115,6 +116,33 @@ TEST(FlashMovie, FramesLabelsAndScriptsInOrder) {
   movie.MakeStream();
   EXPECT_EQ(Codes(movie), (std::vector<uint16_t>{200, 43, 12, 1, 1, 1, 1, 0}));
   EXPECT_EQ(movie.FrameCount(), 4);
+}
+
+// The SWF header and DefineSprite hold 16-bit frame counts: a frame past
+// 65535 is an error naming the record, and nothing is added for it.
+TEST(FlashMovie, FrameCountsStopAt65535) {
+  TFlashMovie movie(0, 0, 550, 400, 12, true);
+  movie.ShowFrame(65535);
+  EXPECT_EQ(movie.FrameCount(), 65535);
+  size_t objects = movie.Objects().size();
+  try {
+    movie.ShowFrame();
+    FAIL() << "no error";
+  } catch (const sw::ESWFError& e) {
+    EXPECT_STREQ(e.what(), "SWF header: frame count 65536 does not fit in 16 bits (at most 65535)");
+  }
+  EXPECT_EQ(movie.Objects().size(), objects);
+  EXPECT_EQ(movie.FrameCount(), 65535);
+
+  sw::TFlashSprite& sprite = movie.AddSprite();
+  sprite.ShowFrame(65000);
+  try {
+    sprite.ShowFrame(536);
+    FAIL() << "no error";
+  } catch (const sw::ESWFError& e) {
+    EXPECT_STREQ(e.what(), "DefineSprite: frame count 65536 does not fit in 16 bits (at most 65535)");
+  }
+  EXPECT_EQ(sprite.FrameCount(), 65000);
 }
 
 TEST(FlashMovie, HeaderTagsComeFirstInTheirFixedOrder) {

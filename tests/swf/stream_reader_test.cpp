@@ -1,8 +1,10 @@
 #include "swf/stream_reader.h"
 
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include "swf/control_tags.h"
+#include "swf/file_info_reader.h"
 #include "swf/remove_object.h"
 #include "swf/start_sound.h"
 #include "test_util.h"
@@ -32,7 +34,7 @@ const std::vector<uint8_t> kEnd = Hex("00 00");
 const std::vector<uint8_t> kBackground = Hex("43 02 33 99 CC");
 
 TEST(Reader, SignatureCheck) {
-  for (const char* bad : {"66 77 73 08 10 00 00 00", "46 57", "5A 57 53 0D 00 00 00 00"}) {
+  for (const char* bad : {"66 77 73 08 10 00 00 00", "46 57", "5A 57 54 0D 00 00 00 00"}) {
     auto reader = Read(Hex(bad), false);
     EXPECT_FALSE(reader->SignatureValid()) << bad;
     EXPECT_EQ(reader->BodyStream().Size(), 0);
@@ -144,6 +146,158 @@ TEST_P(DamagedFileTest, EndsInRawRecordsOrAClearError) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedFileTest, testing::ValuesIn(DamageCases()),
                          [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- ZWS
+
+// LZMA1 through liblzma's raw coder, framed by hand as ZWS files are:
+// "ZWS", version, file length (uncompressed), LZMA data length, the 5
+// property bytes, the data (ended by an end marker).
+std::vector<uint8_t> LzmaRaw(const std::vector<uint8_t>& in, uint8_t props[5]) {
+  lzma_options_lzma options;
+  EXPECT_FALSE(lzma_lzma_preset(&options, 6));
+  options.dict_size = 1 << 16;
+  lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  EXPECT_EQ(lzma_properties_encode(&filters[0], props), LZMA_OK);
+  lzma_stream z = LZMA_STREAM_INIT;
+  EXPECT_EQ(lzma_raw_encoder(&z, filters), LZMA_OK);
+  std::vector<uint8_t> out(in.size() + 1024);
+  z.next_in = in.data();
+  z.avail_in = in.size();
+  z.next_out = out.data();
+  z.avail_out = out.size();
+  EXPECT_EQ(lzma_code(&z, LZMA_FINISH), LZMA_STREAM_END);
+  out.resize(out.size() - z.avail_out);
+  lzma_end(&z);
+  return out;
+}
+
+std::vector<uint8_t> Le32(uint32_t v) {
+  return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+          static_cast<uint8_t>(v >> 24)};
+}
+
+// The ZWS form of an uncompressed file, with version 13.
+std::vector<uint8_t> Zws(const std::vector<uint8_t>& fws) {
+  uint8_t props[5];
+  auto data = LzmaRaw(std::vector<uint8_t>(fws.begin() + 8, fws.end()), props);
+  return Concat({{'Z', 'W', 'S', 13}, {fws.begin() + 4, fws.begin() + 8}, Le32(static_cast<uint32_t>(data.size())),
+                 {props, props + 5}, data});
+}
+
+// What the LZMA data of a ZWS file holds, decoded by liblzma's raw decoder.
+std::vector<uint8_t> Unzws(const std::vector<uint8_t>& zws) {
+  lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+  EXPECT_EQ(lzma_properties_decode(&filters[0], nullptr, zws.data() + 12, 5), LZMA_OK);
+  lzma_stream z = LZMA_STREAM_INIT;
+  EXPECT_EQ(lzma_raw_decoder(&z, filters), LZMA_OK);
+  free(filters[0].options);
+  uint32_t packed = zws[8] | zws[9] << 8 | zws[10] << 16 | static_cast<uint32_t>(zws[11]) << 24;
+  EXPECT_EQ(packed, zws.size() - 17);
+  std::vector<uint8_t> out(1 << 20);
+  z.next_in = zws.data() + 17;
+  z.avail_in = zws.size() - 17;
+  z.next_out = out.data();
+  z.avail_out = out.size();
+  EXPECT_EQ(lzma_code(&z, LZMA_FINISH), LZMA_STREAM_END);
+  out.resize(out.size() - z.avail_out);
+  lzma_end(&z);
+  return out;
+}
+
+TEST(Reader, ZwsReadsAsTheUncompressedFileAndWritesBackAsZws) {
+  auto body = Concat({kBackground, kLabel, kShow, kShow, kEnd});
+  auto fws = swtest::MakeSwf(body, 2);
+  auto zws = Zws(fws);
+  auto reader = Read(zws);
+  ASSERT_TRUE(reader->SignatureValid());
+  EXPECT_EQ(reader->Compression(), sw::TSWFCompression::Lzma);
+  EXPECT_TRUE(reader->Compressed());
+  EXPECT_EQ(reader->Version(), 13);
+  EXPECT_EQ(reader->FrameCount(), 2);
+  EXPECT_EQ(reader->FileLength(), fws.size());
+  EXPECT_EQ(reader->BodyStream().Bytes(), body);
+  ASSERT_EQ(reader->TagCount(), 5);
+  EXPECT_EQ(reader->TagInfo(1).TagID, 43);
+
+  // Written back as ZWS: same header fields, and LZMA data that decodes to
+  // the rest of the uncompressed file.
+  auto again = Resave(*reader);
+  ASSERT_GE(again.size(), 17u);
+  EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.begin() + 8),
+            Concat({{'Z', 'W', 'S', 13}, {fws.begin() + 4, fws.begin() + 8}}));
+  EXPECT_EQ(Unzws(again), std::vector<uint8_t>(fws.begin() + 8, fws.end()));
+
+  // Asked for, a version below 13 is raised, as zlib raises one below 6.
+  reader->SetCompression(sw::TSWFCompression::None);
+  reader->SetVersion(8);
+  reader->SetCompression(sw::TSWFCompression::Lzma);
+  EXPECT_EQ(reader->Version(), 13);
+  reader->SetVersion(10);
+  EXPECT_EQ(reader->Version(), 13);
+
+  // Properties asking for a 4 GiB dictionary: no match can reach further
+  // back than the movie is long, so it reads the same.
+  auto huge = zws;
+  for (size_t i = 13; i < 17; ++i) huge[i] = 0xFF;
+  EXPECT_EQ(Read(huge)->BodyStream().Bytes(), body);
+
+  // The header alone.
+  sw::TMemoryStream in(zws);
+  sw::TSWFFileInfoReader info;
+  info.ReadStream(in);
+  EXPECT_EQ(info.Signature(), "ZWS");
+  EXPECT_TRUE(info.Compressed());
+  EXPECT_EQ(info.FrameCount(), 2);
+  EXPECT_EQ(info.FileLength(), fws.size());
+  EXPECT_EQ(info.Xmax(), 550);  // pixels
+}
+
+struct ZwsDamage {
+  const char* name;
+  std::function<void(std::vector<uint8_t>&)> damage;
+  const char* message;  // nullptr: any ESWFError
+};
+
+TEST(Reader, ZwsWhoseSizesDisagreeIsAClearError) {
+  const auto fws = swtest::MakeSwf(Concat({kBackground, kShow, kEnd}));
+  const uint32_t length = static_cast<uint32_t>(fws.size());
+  const auto zws = Zws(fws);
+  const uint32_t packed = static_cast<uint32_t>(zws.size() - 17);
+  auto setLength = [](std::vector<uint8_t>& f, size_t at, uint32_t v) {
+    auto b = Le32(v);
+    std::copy(b.begin(), b.end(), f.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  const ZwsDamage cases[] = {
+      {"DataLengthPastTheEnd", [&](auto& f) { setLength(f, 8, packed + 1); },
+       nullptr},
+      {"FileLengthTooLarge", [&](auto& f) { setLength(f, 4, length + 1); }, nullptr},
+      {"FileLengthTooSmall", [&](auto& f) { setLength(f, 4, length - 1); }, nullptr},
+      {"FileLengthBelowTheHeader", [&](auto& f) { setLength(f, 4, 4); }, nullptr},
+      {"DataCut", [&](auto& f) { f.resize(17 + packed / 2); setLength(f, 8, packed / 2); }, nullptr},
+      {"HeaderCut", [](auto& f) { f.resize(14); }, "ZWS header is truncated"},
+      {"BadProperties", [](auto& f) { f[12] = 0xFF; }, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto file = zws;
+    c.damage(file);
+    try {
+      auto reader = Read(file);
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const sw::ESWFError& e) {
+      const std::string what = e.what(), name = c.name;
+      if (c.message) {
+        EXPECT_EQ(what, c.message) << name;
+      }
+      if (name.rfind("FileLength", 0) == 0 || name == "DataCut") {
+        EXPECT_EQ(what.rfind("ZWS header: file length ", 0), 0u) << name << ": " << what;
+      }
+      if (name == "DataLengthPastTheEnd") {
+        EXPECT_EQ(what, "ZWS header: LZMA data length " + std::to_string(packed + 1) + " is more than the " +
+                            std::to_string(packed) + " bytes that follow");
+      }
+    }
+  }
+}
 
 TEST(Reader, FailedRecordKeepsItsBytes) {
   // ExportAssets claiming two entries but holding one; ScriptLimits cut short.

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Checks the slidewright dump/resave/demo commands with Python's own json
-and zlib modules as outside parties."""
+"""Checks the slidewright dump/resave/demo commands with Python's own json,
+zlib and lzma modules as outside parties."""
 import json
+import lzma
 import subprocess
 import sys
 import zlib
@@ -40,6 +41,34 @@ assert int.from_bytes(packed[4:8], "little") == len(flat) == int.from_bytes(flat
 # Resaving a file of known tags gives the same bytes.
 run("resave", str(plain), "-o", str(again), "--compress")
 assert again.read_bytes() == packed
+
+# An LZMA movie (ZWS: lengths, 5 property bytes, LZMA data) made by Python's
+# lzma module reads as the uncompressed one, and resaves to it.
+alone = lzma.compress(flat[8:], format=lzma.FORMAT_ALONE)  # properties, size, data
+zws = work / "lzma.swf"
+data = alone[13:]
+zws.write_bytes(b"ZWS\x0d" + flat[4:8] + len(data).to_bytes(4, "little") + alone[:5] + data)
+flat_doc, zws_doc = json.loads(run("dump", "--json", str(plain))), json.loads(run("dump", "--json", str(zws)))
+assert zws_doc["header"]["signature"] == "ZWS" and zws_doc["header"]["version"] == 13, zws_doc["header"]
+assert zws_doc["tags"] == flat_doc["tags"]
+unpacked = work / "unpacked.swf"
+run("resave", str(zws), "-o", str(unpacked), "--no-compress")
+assert unpacked.read_bytes() == b"FWS\x0d" + flat[4:]
+
+# resave --compress lzma writes ZWS that Python's lzma decodes (the data ends
+# with an end marker, so the size field of the .lzma form stays unknown).
+packed_lzma = work / "packed_lzma.swf"
+run("resave", str(plain), "-o", str(packed_lzma), "--compress", "lzma")
+z = packed_lzma.read_bytes()
+assert z[:4] == b"ZWS\x0d" and z[4:8] == flat[4:8], z[:8]
+assert int.from_bytes(z[8:12], "little") == len(z) - 17
+assert lzma.decompress(z[12:17] + b"\xff" * 8 + z[17:], format=lzma.FORMAT_ALONE) == flat[8:]
+
+# A ZWS header whose file length disagrees with the data is refused.
+bad = work / "bad_lzma.swf"
+bad.write_bytes(z[:4] + (len(flat) + 100).to_bytes(4, "little") + z[8:])
+failed = subprocess.run([tool, "dump", str(bad)], capture_output=True)
+assert failed.returncode != 0 and b"ZWS header: file length" in failed.stderr, failed
 
 # Names that are not UTF-8 and control bytes still make well-formed JSON.
 odd = work / "odd.swf"
