@@ -211,6 +211,15 @@ void TFlashCanvas::DrawText(TTextCall& call) {
   if (c == 0) c = measured;
   bool perChar = (call.Text.size() > 1 && std::abs(measured - c) > 2) || (lf.lfOrientation != 0 && advances);
 
+  // Everything is placed relative to the reference point: the run and its
+  // advances must stay within what twips can hold from there.
+  double reach = std::fabs(double(c));
+  for (double a : call.Advances) reach += std::fabs(a);
+  if (!(reach < kMaxDeviceCoordinate / 2)) {
+    made_ = "skipped (coordinates out of range)";
+    return;
+  }
+
   int32_t x = 0, y = 0;
   uint32_t horizontal = textAlign_ & TA_CENTER, vertical = textAlign_ & TA_BASELINE;
   if (horizontal == TA_CENTER) x = -(c / 2);
@@ -218,13 +227,22 @@ void TFlashCanvas::DrawText(TTextCall& call) {
   if (vertical == TA_BASELINE) y = -tm.tmAscent;
   else if (vertical == TA_BOTTOM) y = -tm.tmHeight;
 
+  // A rectangle of the record relative to the reference point; what lies
+  // beyond twips' reach from there is cut off.
+  auto relative = [&](const Rect& r) {
+    const double limit = kMaxDeviceCoordinate / 2;
+    auto at = [&](int32_t v, int32_t origin) {
+      return SaturateInt(std::clamp(double(v) - origin, -limit, limit));
+    };
+    return Rect{at(r.left, call.Reference.x), at(r.top, call.Reference.y), at(r.right, call.Reference.x),
+                at(r.bottom, call.Reference.y)};
+  };
   Rect box;
   if (lf.lfEscapement != 0 || (call.Options == 0 && !advances)) {
     box = {x, y, x + c, y + tm.tmHeight};
     y += 1;
   } else {
-    box = {call.Bounds.left - call.Reference.x, call.Bounds.top - call.Reference.y,
-           call.Bounds.right - call.Reference.x, call.Bounds.bottom - call.Reference.y};
+    box = relative(call.Bounds);
   }
 
   // The sprites are placed before they are filled, so that everything
@@ -246,11 +264,7 @@ void TFlashCanvas::DrawText(TTextCall& call) {
   // An empty opaque rectangle (LibreOffice writes one with every text)
   // covers nothing; an empty clip rectangle hides the text.
   if ((call.Options & ETO_CLIPPED) || ((call.Options & ETO_OPAQUE) && !call.Rect.IsEmpty())) {
-    Rect rc = call.Rect;
-    rc.left -= call.Reference.x;
-    rc.right -= call.Reference.x;
-    rc.top -= call.Reference.y;
-    rc.bottom -= call.Reference.y;
+    Rect rc = relative(call.Rect);
     TFlashShape& shape = movie_->AddRectangle(rc.left, rc.top, rc.right, rc.bottom);
     bool filled = false;
     if ((call.Options & ETO_OPAQUE) && !call.Rect.IsEmpty()) {

@@ -465,6 +465,8 @@ TEST(CanvasText, RecordsThatDrawNothingOrLieOutsideTheirBytes) {
   b.Rec(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0x3F800000, 0x3F800000, 10, 10, -1, 76, 0, 0, 0, 0, 0, 0, 0x410041});
   // 13: a height whose twips a text height cannot hold.
   b.Font(2, Arial(-4000)).Select(2).TextW({10, 10}, u"big");
+  // 17: advances twips cannot hold.
+  b.Select(1).TextW({10, 10}, u"far", 0, {}, {2000000000, 2000000000, 5});
   Played p = Play({b.Finish()});
   EXPECT_EQ(p.trace.at(5).Made, "nothing (blank string)");
   EXPECT_EQ(p.trace.at(6).Made.rfind("text", 0), 0u) << p.trace.at(6).Made;
@@ -473,6 +475,7 @@ TEST(CanvasText, RecordsThatDrawNothingOrLieOutsideTheirBytes) {
   EXPECT_EQ(p.trace.at(11).Made, "skipped (advances outside the record)");
   EXPECT_EQ(p.trace.at(12).Made, "skipped (string outside the record)");
   EXPECT_EQ(p.trace.at(15).Made, "nothing (font too high for a text height)");
+  EXPECT_EQ(p.trace.at(17).Made, "skipped (coordinates out of range)");
 }
 
 }  // namespace
