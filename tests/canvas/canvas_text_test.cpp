@@ -342,6 +342,29 @@ TEST(CanvasText, TwoTextsOfOneFaceAndStyleShareOneFontHoldingTheirCharacters) {
   ASSERT_FALSE(texts.empty());
 }
 
+TEST(CanvasText, CharacterAndCellHeightsBecomeTheSamePixelHeight) {
+  // -30 pixels; a cell height of 40 is 40 x 72 / 96 = 30 points taken as
+  // pixels; -60 logical units at half scale.
+  EmfBuilder b(400, 200);
+  b.Rec(EMR_SETBKMODE, {TRANSPARENT});
+  b.Font(1, Arial(-30)).Select(1).TextW({10, 40}, u"Same");
+  b.Font(2, Arial(40)).Select(2).TextW({10, 80}, u"Same");
+  b.Rec(EMR_SETMAPMODE, {MM_ANISOTROPIC}).Rec(EMR_SETWINDOWEXTEX, {2, 2}).Rec(EMR_SETVIEWPORTEXTEX, {1, 1});
+  b.Font(3, Arial(-60)).Select(3).TextW({20, 240}, u"Same");
+  Played p = Play({b.Finish()});
+  Listing l(p.dump);
+  std::vector<std::string> bounds;
+  for (size_t index : {4u, 7u, 13u}) {
+    TextOut o = Output(p, l, index);
+    ASSERT_EQ(o.items.size(), 1u) << index;
+    bounds.push_back(Field(l.At(o.items[0]), "bounds"));
+  }
+  TextMetric tm = Metrics(Arial(-30));
+  EXPECT_EQ(bounds[0].substr(bounds[0].rfind(' ') + 1), std::to_string(20 * tm.tmHeight));
+  EXPECT_EQ(bounds[1], bounds[0]);
+  EXPECT_EQ(bounds[2], bounds[0]);
+}
+
 TEST(CanvasText, DeviceFontsGiveSelectableEditTextsWithoutTheExtraPixel) {
   LogFont lf = Arial(-20, FW_BOLD);
   TextMetric tm = Metrics(lf);
