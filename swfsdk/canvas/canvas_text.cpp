@@ -31,6 +31,8 @@ constexpr int32_t kMaxTextHeight = 0xFFFF / 20;
 constexpr size_t kEmrTextOffset = 36;
 constexpr uint32_t ETO_NO_RECT = 0x100, ETO_SMALL_CHARS = 0x200;
 // Depths in the text's sprites.
+// Pixels between an edit text's bounds and its text.
+constexpr int32_t kEditTextGutter = 2;
 constexpr uint16_t kBackgroundDepth = 1, kOpaqueDepth = 3, kClipDepth = 4, kTextSpriteDepth = 5;
 
 bool Blank(std::u16string_view text) {
@@ -280,7 +282,12 @@ void TFlashCanvas::DrawText(TTextCall& call) {
 
   const int32_t lower = EmbedFonts ? 1 : 0;
   auto newText = [&](std::u16string_view text, int32_t width) -> TFlashText& {
-    TFlashText& t = movie_->AddText(text, textColor, &font, TRect{0, 0, width, tm.tmHeight});
+    // The player lays an edit text out 2 pixels inside its bounds: they
+    // grow by that gutter so that the text starts where a static one does
+    // and its descenders are not cut off.
+    const int32_t gutter = font.DeviceFont ? kEditTextGutter : 0;
+    TFlashText& t = movie_->AddText(text, textColor, &font,
+                                    TRect{-gutter, -gutter, width + gutter, tm.tmHeight + gutter});
     t.SetTextHeight(uint16_t(height));
     if (font.DeviceFont) {
       t.IsEditText = true;

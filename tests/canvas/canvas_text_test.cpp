@@ -380,6 +380,8 @@ TEST(CanvasText, DeviceFontsGiveSelectableEditTextsWithoutTheExtraPixel) {
   EXPECT_NE(Field(edit, "flags").find("readOnly"), std::string::npos);
   EXPECT_EQ(Field(edit, "flags").find("noSelect"), std::string::npos);
   EXPECT_EQ(Translate(o.items[0])[1], -20 * tm.tmAscent);
+  // The player's 2-pixel gutter lies outside the text's box.
+  EXPECT_EQ(Field(edit, "bounds").rfind("-40 -40 ", 0), 0u) << Field(edit, "bounds");
   auto fonts = Tags(p.dump, "DefineFont2");
   ASSERT_EQ(fonts.size(), 1u);
   EXPECT_EQ(Field(fonts[0], "kind"), "device");
