@@ -41,6 +41,9 @@ bool Blank(std::u16string_view text) {
 
 int32_t Round(double v) { return SaturateInt(std::round(v)); }
 
+// A placement's scale as SWF holds it (16.16 in at most 31 bits).
+double Scale(double v) { return std::clamp(v, -16383.0, 16383.0); }
+
 }  // namespace
 
 void TFlashCanvas::DoExtTextOut(const EmfRecord& record, bool wide) {
@@ -305,8 +308,8 @@ void TFlashCanvas::DrawText(TTextCall& call) {
       TFlashText& t = newText(std::u16string_view(call.Text).substr(i, 1), Round(advance));
       TFlashPlaceObject& place = textSprite.PlaceObject(&t, textSprite.MaxDepth + 1);
       place.SetTranslate(Round(pen) + x, lower + y);
-      if (stretch != 0) place.SetScale(stretch, 1);
-      else if (lf.lfWidth != 0) place.SetScale(widthScale_, 1);
+      if (stretch != 0) place.SetScale(Scale(stretch), 1);
+      else if (lf.lfWidth != 0) place.SetScale(Scale(widthScale_), 1);
       if (lf.lfOrientation != 0 && call.GraphicsMode == GM_ADVANCED)
         place.SetRotate((lf.lfOrientation - lf.lfEscapement) / 10.0);
       pen += advance;
@@ -315,7 +318,7 @@ void TFlashCanvas::DrawText(TTextCall& call) {
     TFlashText& t = newText(call.Text, c);
     TFlashPlaceObject& place = textSprite.PlaceObject(&t, textSprite.MaxDepth + 1);
     place.SetTranslate(x, lower + y);
-    if (lf.lfWidth != 0) place.SetScale(widthScale_, 1);
+    if (lf.lfWidth != 0) place.SetScale(Scale(widthScale_), 1);
   }
 
   // Underline and strike-out: bars 10 pixels wide stretched over the text.
@@ -325,7 +328,7 @@ void TFlashCanvas::DrawText(TTextCall& call) {
       shape.SetSolidColor(textColor);
       TFlashPlaceObject& place = textSprite.PlaceObject(&shape, textSprite.MaxDepth + 1);
       place.SetTranslate(x, tm.tmAscent + y - position);
-      place.SetScale((c - 1) / 10.0, 1);
+      place.SetScale(Scale((c - 1) / 10.0), 1);
     };
     if (lf.lfUnderline) bar(metrics_.otmsUnderscoreSize, metrics_.otmsUnderscorePosition);
     if (lf.lfStrikeOut) bar(int32_t(metrics_.otmsStrikeoutSize), metrics_.otmsStrikeoutPosition);

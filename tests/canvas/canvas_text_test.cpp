@@ -492,6 +492,12 @@ TEST(CanvasText, RecordsThatDrawNothingOrLieOutsideTheirBytes) {
   b.Font(2, Arial(-4000)).Select(2).TextW({10, 10}, u"big");
   // 17: advances twips cannot hold.
   b.Select(1).TextW({10, 10}, u"far", 0, {}, {2000000000, 2000000000, 5});
+  // 20: a font hundreds of thousands of times wider than its average, a
+  // bar over 10^6 pixels: scales beyond what a matrix holds.
+  LogFont wide = Arial(-10);
+  wide.lfWidth = 2000000000;
+  wide.lfUnderline = 1;
+  b.Font(3, wide).Select(3).TextW({10, 10}, u"wide", 0, {}, {3000000, 3000000, 3000000, 3000000});
   Played p = Play({b.Finish()});
   EXPECT_EQ(p.trace.at(5).Made, "nothing (blank string)");
   EXPECT_EQ(p.trace.at(6).Made.rfind("text", 0), 0u) << p.trace.at(6).Made;
@@ -501,6 +507,7 @@ TEST(CanvasText, RecordsThatDrawNothingOrLieOutsideTheirBytes) {
   EXPECT_EQ(p.trace.at(12).Made, "skipped (string outside the record)");
   EXPECT_EQ(p.trace.at(15).Made, "nothing (font too high for a text height)");
   EXPECT_EQ(p.trace.at(17).Made, "skipped (coordinates out of range)");
+  EXPECT_EQ(p.trace.at(20).Made.rfind("text", 0), 0u) << p.trace.at(20).Made;
 }
 
 }  // namespace
