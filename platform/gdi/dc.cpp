@@ -321,6 +321,18 @@ double DeviceContext::DeviceLengthY(double l) const {
   return std::hypot(l * t.eM21, l * t.eM22);
 }
 
+double DeviceContext::SignedDeviceLengthX(double l) const {
+  XForm t = DeviceTransform();
+  double length = std::hypot(l * t.eM11, l * t.eM12);
+  return l * t.eM11 < 0 ? -length : length;
+}
+
+double DeviceContext::SignedDeviceLengthY(double l) const {
+  XForm t = DeviceTransform();
+  double length = std::hypot(l * t.eM21, l * t.eM22);
+  return l * t.eM22 < 0 ? -length : length;
+}
+
 int DeviceContext::SaveDC() {
   // A bound on nesting keeps hostile metafiles from exhausting memory.
   if (saved_.size() >= 4096) return 0;

@@ -244,6 +244,11 @@ class DeviceContext {
   // Device length of a logical length along x or y.
   double DeviceLengthX(double l) const;
   double DeviceLengthY(double l) const;
+  // The same with a sign: negative when the transformed vector points
+  // against its axis, so that rotation keeps the size and mirroring the
+  // sign (positive when it stands across the axis).
+  double SignedDeviceLengthX(double l) const;
+  double SignedDeviceLengthY(double l) const;
   const DcState& State() const { return s_; }
   // Selected objects with stock defaults applied.
   const Pen& CurrentPen() const;

@@ -155,14 +155,33 @@ void TextOut(DeviceContext& dc, ByteReader& r, const ByteReader& rec, bool wide)
   if (nChars > (1u << 20)) return;
   std::u16string text;
   auto s = rec.Slice(offString, size_t(nChars) * (wide ? 2 : 1));
-  for (uint32_t i = 0; i < nChars; ++i)
-    text += wide ? char16_t(s[2 * i] | s[2 * i + 1] << 8) : Cp1252ToUnicode(s[i]);
+  // 8-bit text is in the code page of the font's character set.
+  std::vector<uint8_t> perChar(nChars, 1);
+  if (wide) {
+    for (uint32_t i = 0; i < nChars; ++i) text += char16_t(s[2 * i] | s[2 * i + 1] << 8);
+  } else {
+    std::string_view bytes(reinterpret_cast<const char*>(s.data()), s.size());
+    text = CodePageToUtf16(bytes, CodePageOfCharset(dc.CurrentFont().Log().lfCharSet), &perChar);
+  }
   std::vector<int32_t> dx;
   if (offDx) {
-    size_t n = size_t(nChars) * ((options & ETO_PDY) ? 2 : 1);
+    const size_t step = (options & ETO_PDY) ? 2 : 1;
+    size_t n = size_t(nChars) * step;
     if (offDx <= rec.Size() && n <= (rec.Size() - offDx) / 4) {
       ByteReader d(rec.Slice(offDx, n * 4));
-      for (size_t i = 0; i < n; ++i) dx.push_back(d.I32());
+      std::vector<int32_t> all;
+      for (size_t i = 0; i < n; ++i) all.push_back(d.I32());
+      // A character of several bytes advances by all of theirs.
+      size_t at = 0;  // the character's first byte
+      for (uint8_t count : perChar) {
+        for (size_t k = 0; k < step; ++k) {
+          int32_t sum = 0;
+          for (uint8_t b = 0; b < count; ++b)
+            if ((at + b) * step + k < all.size()) sum += all[(at + b) * step + k];
+          dx.push_back(sum);
+        }
+        at += count;
+      }
     }
   }
   int old = dc.SetGraphicsMode(mode == GM_ADVANCED ? GM_ADVANCED : GM_COMPATIBLE);
@@ -665,7 +684,13 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         bool narrow = options & 0x200;
         std::u16string text;
         r.NeedItems(n, narrow ? 1 : 2);
-        for (uint32_t k = 0; k < n; ++k) text += narrow ? char16_t(r.U8()) : char16_t(r.U16());
+        if (narrow) {
+          auto bytes = rec.Slice(r.Offset(), n);
+          text = CodePageToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()), n),
+                                 CodePageOfCharset(dc.CurrentFont().Log().lfCharSet));
+        } else {
+          for (uint32_t k = 0; k < n; ++k) text += char16_t(r.U16());
+        }
         int old = dc.SetGraphicsMode(mode == GM_ADVANCED ? GM_ADVANCED : GM_COMPATIBLE);
         bool useRect = !(options & 0x100) && (options & (ETO_OPAQUE | ETO_CLIPPED));
         dc.ExtTextOutW(x, y, options & ~0x300u, useRect ? &rc : nullptr, text, {});

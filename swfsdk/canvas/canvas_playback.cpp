@@ -43,6 +43,7 @@ void TFlashCanvas::FittingStep(const EnhMetaFile& metafile, int32_t width, int32
 
 void TFlashCanvas::Playback(const EnhMetaFile& metafile, int32_t width, int32_t height, bool fit) {
   recordIndex_ = 0;
+  playbackStart_ = movie_->Objects().size();
   current_ = clip_ = nullptr;
   top_ = &AddSpriteCanvas(1);
   frame_ = metafile.FrameDevice();
@@ -96,6 +97,8 @@ void TFlashCanvas::Dispatch(DeviceContext& dc, const EmfRecord& record) {
       Handle(dc, rec);
     } catch (const EGdiError&) {
       made_ = "skipped (malformed record)";
+    } catch (const EFontError&) {
+      made_ = "skipped (no usable font)";
     }
   }
   previousType_ = record.type;
@@ -255,8 +258,15 @@ void TFlashCanvas::Handle(DeviceContext& dc, const TObjMFRecord& rec) {
     case EMR_INTERSECTCLIPRECT: case EMR_EXTSELECTCLIPRGN:
       made_ = "played only (clipping comes with clip records)";
       break;
-    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW: case EMR_SMALLTEXTOUT:
-      made_ = "played only (text comes with text records)";
+    case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW:
+      DoExtTextOut(record, record.type == EMR_EXTTEXTOUTW);
+      break;
+    case EMR_SMALLTEXTOUT:
+      DoSmallTextOut(record);
+      break;
+    case EMR_EOF:
+      glyphMap_.clear();
+      glyphMapFace_.clear();
       break;
     case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
     case EMR_FILLRGN:

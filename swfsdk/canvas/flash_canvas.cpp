@@ -37,6 +37,8 @@ void TFlashCanvas::ResetCanvas() {
   pendingLine_ = lastShape_ = nullptr;
   inPath_ = false;
   logFont_.clear();
+  flashFont_ = nullptr;
+  textFontRead_ = false;
   windowOrg_ = viewportOrg_ = gdi::Point{};
   windowExt_ = viewportExt_ = gdi::Size{1, 1};
   windowOrgSet_ = windowExtSet_ = viewportOrgSet_ = viewportExtSet_ = false;
@@ -144,15 +146,9 @@ std::optional<gdi::Point> TFlashCanvas::ToDevice(gdi::Point p) const {
   return q[0];
 }
 
-double TFlashCanvas::LengthX(double l) const {
-  gdi::PointF a = dc_->LPtoDPF({0, 0}), b = dc_->LPtoDPF({l, 0});
-  return b.x - a.x;
-}
+double TFlashCanvas::LengthX(double l) const { return dc_->SignedDeviceLengthX(l); }
 
-double TFlashCanvas::LengthY(double l) const {
-  gdi::PointF a = dc_->LPtoDPF({0, 0}), b = dc_->LPtoDPF({0, l});
-  return b.y - a.y;
-}
+double TFlashCanvas::LengthY(double l) const { return dc_->SignedDeviceLengthY(l); }
 
 // --- object table
 
@@ -178,6 +174,7 @@ void TFlashCanvas::SelectObject(uint32_t index) {
                stock == gdi::DEFAULT_GUI_FONT) {
       font_ = -stock;
       logFont_.clear();
+      flashFont_ = nullptr;
     }
     return;
   }
@@ -195,6 +192,7 @@ void TFlashCanvas::SelectObject(uint32_t index) {
       font_ = int32_t(index);
       const auto& data = static_cast<TGDIHandleFont&>(*info).Data;
       logFont_.assign(data.begin(), data.end());
+      flashFont_ = nullptr;
       break;
     }
     case hkDibBrush:

@@ -23,10 +23,12 @@
 #include "platform/gdi/emf.h"
 #include "platform/gdi/byte_reader.h"
 #include "platform/gdi/emf_recorder.h"
+#include "platform/gdi/font/font_types.h"
 
 namespace sw {
 
 class TBMPReader;
+class TFlashFont;
 class TFlashImage;
 class TFlashMovie;
 class TFlashPlaceObject;
@@ -204,6 +206,30 @@ class TFlashCanvas {
   TFlashImage* BrushImage(const TGDIHandleBrush& brush);
   TFlashImage* PatternImage(TGDIHandlePatternBrush& brush, bool mono);
 
+  // Text records (canvas_text.cpp) and their fonts (canvas_text_font.cpp).
+  struct TTextCall {
+    std::u16string Text;
+    gdi::Point Reference;          // device
+    uint32_t GraphicsMode = gdi::GM_COMPATIBLE;
+    std::vector<double> Advances;  // device lengths, one per character; empty: none
+    uint32_t Options = 0;
+    int32_t Width = 0;             // c: the device length of all advances
+    gdi::Rect Rect;                // EMRTEXT rcl, device, relative to the reference point
+    gdi::Rect Bounds;              // the record's bounds, relative to the reference point
+  };
+  void DoExtTextOut(const gdi::EmfRecord& record, bool wide);
+  void DoSmallTextOut(const gdi::EmfRecord& record);
+  // What both text records share once decoded: the path and blank-string
+  // rules, TA_UPDATECP, then DrawText.
+  void TextRecord(TTextCall& call);
+  void DrawText(TTextCall& call);
+  // 8-bit text in the code page of the selected font's character set;
+  // `bytesPerChar` as gdi::CodePageToUtf16.
+  std::u16string DecodeNarrow(std::span<const uint8_t> bytes, std::vector<uint8_t>* bytesPerChar) const;
+  void ReadFont();
+  TFlashFont& FlashFont();
+  void TranslateGlyphIndexes(std::u16string& text);
+
   // The drawing surface (canvas_surface.cpp).
   gdi::EnhMetaFileDC& Recording();
   void SurfaceObjects();
@@ -244,6 +270,20 @@ class TFlashCanvas {
   TFlashShape* lastShape_ = nullptr;
   bool inPath_ = false;
   std::vector<uint8_t> logFont_;
+  // The selected font as read before each text: heights in device pixels,
+  // its outline metrics (as GDI lays them out, and parsed), the width scale.
+  gdi::LogFont textFont_;
+  bool textFontRead_ = false;
+  std::vector<uint8_t> outlineMetrics_;
+  gdi::OutlineTextMetric metrics_;
+  double widthScale_ = 1.0;
+  TFlashFont* flashFont_ = nullptr;  // for the selected font, until another is selected
+  // Movie objects before the playback began: a font made during playback
+  // goes there, ahead of every text of the metafile.
+  size_t playbackStart_ = 0;
+  // Glyph index -> character for one face.
+  std::u16string glyphMapFace_;
+  std::map<uint16_t, char16_t> glyphMap_;
   std::vector<TFlashImage*> images_;
   // Images of hatched and other plain brushes, by style, hatch, colour,
   // background colour and transparency.

@@ -29,8 +29,9 @@ class TFlashFont;
 class TFlashFontList : public TFlashObjectList {
  public:
   // The first font with the same name (as wide text), bold and italic
-  // flags, and with matchSize also the same size; nullptr when none.
-  TFlashFont* FindFont(const TFlashFont& font, bool matchSize) const;
+  // flags, with matchSize also the same size, with matchKind also the same
+  // kind (device font or embedded glyphs); nullptr when none.
+  TFlashFont* FindFont(const TFlashFont& font, bool matchSize, bool matchKind = false) const;
 };
 class TFlashImageList : public TFlashObjectList {};
 class TFlashMorphShapeList : public TFlashObjectList {};

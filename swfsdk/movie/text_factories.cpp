@@ -5,11 +5,12 @@
 
 namespace sw {
 
-TFlashFont* TFlashFontList::FindFont(const TFlashFont& font, bool matchSize) const {
+TFlashFont* TFlashFontList::FindFont(const TFlashFont& font, bool matchSize, bool matchKind) const {
   for (int i = 0; i < Count(); ++i) {
     auto* f = dynamic_cast<TFlashFont*>(Items(i));
     if (!f || f->Name() != font.Name() || f->Bold != font.Bold || f->Italic != font.Italic) continue;
     if (matchSize && f->SizeTwips() != font.SizeTwips()) continue;
+    if (matchKind && f->DeviceFont != font.DeviceFont) continue;
     return f;
   }
   return nullptr;

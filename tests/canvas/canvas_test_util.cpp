@@ -85,28 +85,101 @@ EmfBuilder& EmfBuilder::Comment(const std::string& text) {
   return *this;
 }
 
+EmfBuilder& EmfBuilder::Font(uint32_t index, const LogFont& font) {
+  ByteWriter& b = w_.Begin(EMR_EXTCREATEFONTINDIRECTW);
+  b.U32(index);
+  b.Bytes(font.ToLogFontW());
+  w_.End();
+  return *this;
+}
+
+namespace {
+void WriteText(ByteWriter& b, Point ref, uint32_t count, std::span<const uint8_t> chars, uint32_t options,
+               const Rect& rect, const std::vector<int32_t>& dx, uint32_t mode, const Rect& bounds) {
+  const uint32_t head = 76;
+  b.WriteRect(bounds);
+  b.U32(mode);
+  b.F32(1);
+  b.F32(1);
+  b.WritePoint(ref);
+  b.U32(count);
+  b.U32(head);
+  b.U32(options);
+  b.WriteRect(rect);
+  b.U32(dx.empty() ? 0 : uint32_t(head + ((chars.size() + 3) & ~size_t(3))));
+  b.Bytes(chars);
+  b.Pad(4);
+  for (int32_t d : dx) b.I32(d);
+}
+}  // namespace
+
+EmfBuilder& EmfBuilder::TextW(Point ref, std::u16string_view text, uint32_t options, const Rect& rect,
+                              const std::vector<int32_t>& dx, uint32_t mode, const Rect& bounds) {
+  std::vector<uint8_t> chars;
+  for (char16_t c : text) {
+    chars.push_back(uint8_t(c));
+    chars.push_back(uint8_t(c >> 8));
+  }
+  WriteText(w_.Begin(EMR_EXTTEXTOUTW), ref, uint32_t(text.size()), chars, options, rect, dx, mode, bounds);
+  w_.End();
+  return *this;
+}
+
+EmfBuilder& EmfBuilder::TextA(Point ref, std::string_view bytes, uint32_t options, const Rect& rect,
+                              const std::vector<int32_t>& dx) {
+  std::span<const uint8_t> chars(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  WriteText(w_.Begin(EMR_EXTTEXTOUTA), ref, uint32_t(bytes.size()), chars, options, rect, dx, GM_COMPATIBLE, {});
+  w_.End();
+  return *this;
+}
+
+EmfBuilder& EmfBuilder::SmallText(Point ref, uint32_t options, std::u16string_view text, const Rect& rect) {
+  ByteWriter& b = w_.Begin(EMR_SMALLTEXTOUT);
+  b.WritePoint(ref);
+  b.U32(uint32_t(text.size()));
+  b.U32(options);
+  b.U32(GM_COMPATIBLE);
+  b.F32(1);
+  b.F32(1);
+  if (!(options & 0x100)) b.WriteRect(rect);
+  for (char16_t c : text) {
+    if (options & 0x200) b.U8(uint8_t(c));
+    else b.U16(c);
+  }
+  b.Pad(4);
+  w_.End();
+  return *this;
+}
+
 EnhMetaFile EmfBuilder::Finish() { return w_.Finish(); }
 
-Played Play(const std::vector<EnhMetaFile>& metafiles, uint32_t rasterOptions, bool jpeg, int32_t width) {
+Played Play(const std::vector<EnhMetaFile>& metafiles, uint32_t rasterOptions, bool jpeg, int32_t width,
+            bool embedFonts) {
   Played p;
   sw::TCanvasRenderOptions options;
+  options.EmbedFonts = embedFonts;
   options.RasterOptions = rasterOptions;
   options.Jpeg = jpeg;
   options.Width = width;
   options.OnTrace = [&p](size_t, const sw::TCanvasTrace& t) { p.trace.push_back(t); };
   p.movie = sw::RenderMetafiles(metafiles, options);
-  p.movie->MakeStream();
+  p.dump = Dump(*p.movie, &p.file);
+  return p;
+}
+
+nlohmann::json Dump(sw::TFlashMovie& movie, std::vector<uint8_t>* file) {
+  movie.MakeStream();
   sw::TMemoryStream out;
-  p.movie->SaveToStream(out);
-  p.file = out.Bytes();
-  sw::TMemoryStream in(p.file);
+  movie.SaveToStream(out);
+  std::vector<uint8_t> bytes = out.Bytes();
+  if (file) *file = bytes;
+  sw::TMemoryStream in(bytes);
   sw::TSWFStreamReader reader(in);
   reader.ParseTags(true, false);
   for (int i = 0; i < reader.TagCount(); ++i) EXPECT_FALSE(reader.TagInfo(i).Truncated) << "tag " << i;
   std::ostringstream json;
   sw::DumpSWFJson(reader, json);
-  p.dump = nlohmann::json::parse(json.str());
-  return p;
+  return nlohmann::json::parse(json.str());
 }
 
 namespace {

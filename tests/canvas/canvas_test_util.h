@@ -14,6 +14,7 @@
 #include "movie/flash_movie.h"
 #include "platform/gdi/emf.h"
 #include "platform/gdi/emf_writer.h"
+#include "platform/gdi/font/font_types.h"
 
 namespace canvas_test {
 
@@ -37,6 +38,18 @@ class EmfBuilder {
   EmfBuilder& Select(uint32_t index);
   EmfBuilder& Stock(int number) { return Select(0x80000000u | uint32_t(number)); }
   EmfBuilder& Comment(const std::string& text);
+  // EMR_EXTCREATEFONTINDIRECTW of the logical font.
+  EmfBuilder& Font(uint32_t index, const sw::gdi::LogFont& font);
+  // EMR_EXTTEXTOUTW / EMR_EXTTEXTOUTA (the bytes as they stand): an
+  // EMRTEXT at `ref` with options, rectangle and advances (none when
+  // empty), strings and advances where the EMRTEXT points.
+  EmfBuilder& TextW(Point ref, std::u16string_view text, uint32_t options = 0, const Rect& rect = {},
+                    const std::vector<int32_t>& dx = {}, uint32_t mode = 1, const Rect& bounds = {});
+  EmfBuilder& TextA(Point ref, std::string_view bytes, uint32_t options = 0, const Rect& rect = {},
+                    const std::vector<int32_t>& dx = {});
+  // EMR_SMALLTEXTOUT: the rectangle unless options has 0x100, the
+  // characters 8-bit (the low bytes of `text`) with 0x200, else 16-bit.
+  EmfBuilder& SmallText(Point ref, uint32_t options, std::u16string_view text, const Rect& rect = {});
   sw::gdi::EnhMetaFile Finish();
 
  private:
@@ -54,7 +67,9 @@ struct Played {
 // back through the stream reader and lists it. Expects the reader to find
 // every record it wrote.
 Played Play(const std::vector<sw::gdi::EnhMetaFile>& metafiles, uint32_t rasterOptions = 0, bool jpeg = false,
-            int32_t width = 0);
+            int32_t width = 0, bool embedFonts = true);
+// Writes a movie, reads it back and lists it as JSON.
+nlohmann::json Dump(sw::TFlashMovie& movie, std::vector<uint8_t>* file = nullptr);
 
 // The tags of the dump whose name is `name`, nested ones included.
 std::vector<nlohmann::json> Tags(const nlohmann::json& dump, const std::string& name);

@@ -2,6 +2,8 @@
 // save and restore, paths read back as GetPath gives them, and clipping.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/gdi/dc.h"
 
 using namespace sw::gdi;
@@ -87,6 +89,28 @@ TEST(WorldTransform, ModifyModesAndCombine) {
   PointF back = inv.Apply({7, 10});
   EXPECT_DOUBLE_EQ(back.x, 1);
   EXPECT_DOUBLE_EQ(back.y, 1);
+}
+
+TEST(WorldTransform, SignedDeviceLengthsKeepTheSizeUnderRotationAndTheSignUnderMirroring) {
+  struct Case {
+    XForm world;
+    int mapMode;
+    double x, y;  // signed device lengths of 10 along X and along Y
+  };
+  for (const Case& k : {Case{XForm{0, 1, -1, 0, 0, 0}, MM_TEXT, 10, 10},        // rotated 90 degrees
+                        Case{XForm{0.6, 0.8, -0.8, 0.6, 0, 0}, MM_TEXT, 10, 10},  // rotated, 3-4-5
+                        Case{XForm{-2, 0, 0, 1, 0, 0}, MM_TEXT, -20, 10},         // mirrored in X
+                        Case{XForm{}, MM_LOMETRIC, 96 / 25.4, -96 / 25.4}}) {      // y up
+    DeviceContext dc;
+    dc.SetGraphicsMode(GM_ADVANCED);
+    dc.SetMapMode(k.mapMode);
+    ASSERT_TRUE(dc.SetWorldTransform(k.world));
+    EXPECT_NEAR(dc.SignedDeviceLengthX(10), k.x, 1e-9);
+    EXPECT_NEAR(dc.SignedDeviceLengthY(10), k.y, 1e-9);
+    // The unsigned lengths are the same sizes.
+    EXPECT_NEAR(dc.DeviceLengthX(10), std::fabs(k.x), 1e-9);
+    EXPECT_NEAR(dc.DeviceLengthY(10), std::fabs(k.y), 1e-9);
+  }
 }
 
 TEST(SaveRestore, NestedLevelsAndRelativeRestore) {

@@ -158,6 +158,26 @@ TEST(CodePageTest, Windows1252Table) {
   EXPECT_EQ(UnicodeToCp1252(u'\u3042'), '?');
 }
 
+TEST(CodePageTest, CharacterSetsDecodeInTheirWindowsCodePages) {
+  EXPECT_EQ(CodePageOfCharset(ANSI_CHARSET), 1252u);
+  EXPECT_EQ(CodePageOfCharset(DEFAULT_CHARSET), 1252u);
+  EXPECT_EQ(CodePageOfCharset(SYMBOL_CHARSET), 0u);
+  EXPECT_EQ(CodePageOfCharset(GREEK_CHARSET), 1253u);
+  EXPECT_EQ(CodePageOfCharset(SHIFTJIS_CHARSET), 932u);
+  // Windows-1252's punctuation, one byte each.
+  std::vector<uint8_t> lengths;
+  EXPECT_EQ(CodePageToUtf16("\x80\x91\x92\x96\x97", 1252, &lengths), u"\u20AC\u2018\u2019\u2013\u2014");
+  EXPECT_EQ(lengths, (std::vector<uint8_t>(5, 1)));
+  EXPECT_EQ(CodePageToUtf16("\xC1\xE1", 1253), u"\u0391\u03B1");
+  EXPECT_EQ(CodePageToUtf16("\xE0", 1255), u"\u05D0");
+  // A symbol font's bytes stand for themselves.
+  EXPECT_EQ(CodePageToUtf16("\x80\xB7", 0), u"\u0080\u00B7");
+  // Double-byte characters, a lone lead byte at the end.
+  EXPECT_EQ(CodePageToUtf16("a\x93\xFA\x96\x7B\x82", 932, &lengths), u"a\u65E5\u672C\u0082");
+  EXPECT_EQ(lengths, (std::vector<uint8_t>{1, 2, 2, 1}));
+  EXPECT_EQ(CodePageToUtf16("\xB0\xA1", 949), u"\uAC00");
+}
+
 TEST(CodePageTest, Utf8Conversions) {
   struct Case {
     std::u16string utf16;

@@ -1,6 +1,14 @@
 #include "platform/gdi/font/codepage.h"
 
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace sw::gdi {
 
@@ -83,6 +91,139 @@ unsigned char UnicodeToCp1252(char16_t c) {
   for (int i = 0; i < 32; ++i)
     if (kHighControls[i] == c) return static_cast<unsigned char>(0x80 + i);
   return '?';
+}
+
+uint32_t CodePageOfCharset(uint8_t charSet) {
+  switch (charSet) {
+    case 2: return 0;       // SYMBOL_CHARSET
+    case 77: return 10000;    // MAC_CHARSET
+    case 128: return 932;     // SHIFTJIS_CHARSET
+    case 129: return 949;     // HANGUL_CHARSET
+    case 130: return 1361;    // JOHAB_CHARSET
+    case 134: return 936;     // GB2312_CHARSET
+    case 136: return 950;     // CHINESEBIG5_CHARSET
+    case 161: return 1253;    // GREEK_CHARSET
+    case 162: return 1254;    // TURKISH_CHARSET
+    case 163: return 1258;    // VIETNAMESE_CHARSET
+    case 177: return 1255;    // HEBREW_CHARSET
+    case 178: return 1256;    // ARABIC_CHARSET
+    case 186: return 1257;    // BALTIC_CHARSET
+    case 204: return 1251;    // RUSSIAN_CHARSET
+    case 222: return 874;     // THAI_CHARSET
+    case 238: return 1250;    // EASTEUROPE_CHARSET
+    case 255: return 437;     // OEM_CHARSET
+    default: return 1252;
+  }
+}
+
+namespace {
+
+// iconv's name of a Windows code page.
+std::string IconvName(uint32_t codePage) {
+  if (codePage == 10000) return "MACINTOSH";
+  return "CP" + std::to_string(codePage);
+}
+
+bool DoubleByte(uint32_t codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+}
+
+// A converter from one code page to UTF-16LE, shared by the calling
+// thread's decodings of that code page.
+class Decoder {
+ public:
+  explicit Decoder(uint32_t codePage) : cd_(iconv_open("UTF-16LE", IconvName(codePage).c_str())) {}
+  ~Decoder() {
+    if (Valid()) iconv_close(cd_);
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  bool Valid() const { return cd_ != iconv_t(-1); }
+
+  // Converts the first character of `in` (at most `max` bytes long);
+  // returns the bytes it took, 0 when they form no character.
+  size_t One(const unsigned char* in, size_t max, char16_t& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    for (size_t n = 1; n <= max; ++n) {
+      char buf[8];
+      char* src = const_cast<char*>(reinterpret_cast<const char*>(in));
+      size_t left = n;
+      char* dst = buf;
+      size_t room = sizeof buf;
+      size_t r = iconv(cd_, &src, &left, &dst, &room);
+      // Hebrew and Vietnamese hold a character back for combining marks
+      // that may follow: flush it.
+      if (r != size_t(-1) && left == 0) r = iconv(cd_, nullptr, nullptr, &dst, &room);
+      if (r != size_t(-1) && left == 0 && dst - buf == 2) {
+        out = char16_t(uint8_t(buf[0]) | uint8_t(buf[1]) << 8);
+        return n;
+      }
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      if (r == size_t(-1) && errno != EINVAL) return 0;  // not the start of a longer character
+    }
+    return 0;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// The characters of a single-byte code page's 256 bytes.
+using ByteTable = std::array<char16_t, 256>;
+
+const ByteTable& SingleByteTable(uint32_t codePage) {
+  static std::mutex lock;
+  static std::map<uint32_t, std::unique_ptr<ByteTable>> tables;
+  std::lock_guard<std::mutex> guard(lock);
+  auto& table = tables[codePage];
+  if (!table) {
+    table = std::make_unique<ByteTable>();
+    Decoder d(codePage);
+    for (int b = 0; b < 256; ++b) {
+      unsigned char byte = static_cast<unsigned char>(b);
+      char16_t c = char16_t(b);
+      if (codePage == 1252) c = Cp1252ToUnicode(byte);
+      else if (d.Valid() && b >= 0x80 && !d.One(&byte, 1, c)) c = char16_t(b);
+      (*table)[size_t(b)] = c;
+    }
+  }
+  return *table;
+}
+
+}  // namespace
+
+std::u16string CodePageToUtf16(std::string_view text, uint32_t codePage, std::vector<uint8_t>* bytesPerChar) {
+  std::u16string out;
+  out.reserve(text.size());
+  if (bytesPerChar) bytesPerChar->clear();
+  auto put = [&](char16_t c, uint8_t n) {
+    out.push_back(c);
+    if (bytesPerChar) bytesPerChar->push_back(n);
+  };
+  if (codePage == 0) {
+    for (char c : text) put(char16_t(static_cast<unsigned char>(c)), 1);
+    return out;
+  }
+  if (!DoubleByte(codePage)) {
+    const ByteTable& table = SingleByteTable(codePage);
+    for (char c : text) put(table[static_cast<unsigned char>(c)], 1);
+    return out;
+  }
+  thread_local std::map<uint32_t, std::unique_ptr<Decoder>> decoders;
+  auto& d = decoders[codePage];
+  if (!d) d = std::make_unique<Decoder>(codePage);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    char16_t c = char16_t(bytes[i]);
+    size_t n = bytes[i] < 0x80 || !d->Valid() ? 1 : d->One(bytes + i, std::min<size_t>(2, text.size() - i), c);
+    if (n == 0) {
+      c = char16_t(bytes[i]);
+      n = 1;
+    }
+    put(c, uint8_t(n));
+    i += n;
+  }
+  return out;
 }
 
 }  // namespace sw::gdi

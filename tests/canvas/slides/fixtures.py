@@ -1,9 +1,12 @@
 """The hand-made fixtures of the canvas's slide check: metafile records
 LibreOffice never writes (figures under several mappings, arcs in both
 directions, dashed pens, hatches and pattern brushes, stock and default
-objects, single pixels, gradients, the 16-bit records)."""
+objects, single pixels, gradients, the 16-bit records; texts in every
+alignment, with the options' rectangles, bars, rotations and scales, glyph
+indexes, 8-bit and small text records)."""
 
 import struct
+import subprocess
 
 from metafiles import Emf, f32, rgb
 
@@ -142,6 +145,103 @@ def pixels_gradients_small():
     return e
 
 
+TA_LEFT, TA_TOP, TA_UPDATECP, TA_RIGHT, TA_BOTTOM, TA_CENTER, TA_BASELINE = 0, 0, 1, 2, 8, 6, 24
+ETO_OPAQUE, ETO_CLIPPED, ETO_GLYPH_INDEX = 2, 4, 0x10
+GM_ADVANCED = 2
+TW, TH = 480, 360
+
+
+def mark(e, x, y):
+    """A small grey cross at a reference point."""
+    e.rec("MOVETOEX", x - 4, y).rec("LINETO", x + 5, y).rec("MOVETOEX", x, y - 4).rec("LINETO", x, y + 5)
+
+
+def text_start():
+    e = Emf(TW, TH)
+    e.pen(9, PS_SOLID, 0, rgb(160, 160, 160)).select(9)
+    e.rec("SETBKMODE", TRANSPARENT)
+    return e
+
+
+def text_alignment():
+    """The nine alignments around marked reference points, then a
+    TA_UPDATECP sequence."""
+    e = text_start()
+    e.font(1, -24).select(1)
+    for row, v in enumerate((TA_TOP, TA_BASELINE, TA_BOTTOM)):
+        for col, h in enumerate((TA_LEFT, TA_CENTER, TA_RIGHT)):
+            x, y = 80 + col * 160, 50 + row * 80
+            mark(e, x, y)
+            e.rec("SETTEXTALIGN", h | v).text_w(x, y, "Align%d" % (row * 3 + col))
+    e.rec("SETTEXTALIGN", TA_UPDATECP | TA_BASELINE).rec("MOVETOEX", 20, 320)
+    for word in ("Current ", "position ", "moves"):
+        e.text_w(0, 0, word)
+    return e
+
+
+def text_options():
+    """The opaque rectangle, the clipped one, the opaque background box,
+    underline and strike-out, advances that match the font and advances 10
+    pixels wider, a centred text of width 101, two sizes of one font."""
+    e = text_start()
+    e.rec("SETBKCOLOR", rgb(255, 230, 120)).rec("SETTEXTCOLOR", rgb(0, 0, 150))
+    e.font(1, -24).select(1).rec("SETTEXTALIGN", TA_BASELINE)
+    e.text_w(20, 40, "Opaque box", ETO_OPAQUE, (10, 15, 220, 50))
+    e.text_w(250, 40, "Clipped text", ETO_CLIPPED, (250, 20, 330, 50))
+    e.rec("SETBKMODE", OPAQUE).text_w(20, 90, "Background").rec("SETBKMODE", TRANSPARENT)
+    e.font(2, -24, underline=1, strike=1).select(2)
+    e.text_w(250, 90, "Under and struck")
+    e.select(1).rec("SETTEXTCOLOR", rgb(0, 0, 0))
+    e.text_w(20, 140, "Spread", dx=[26] * 6)
+    e.rec("SETTEXTALIGN", TA_BASELINE | TA_CENTER)
+    mark(e, 350, 140)
+    e.text_w(350, 140, "Centre", dx=[17, 17, 17, 17, 17, 16])
+    e.rec("SETTEXTALIGN", TA_BASELINE)
+    e.font(3, -14).select(3).text_w(20, 190, "Small size of the face")
+    e.font(4, -40).select(4).text_w(20, 250, "Large size")
+    return e
+
+
+def text_rotation():
+    """Escapements 900, -900, 450 and 1350; a condensed width; an
+    orientation in the advanced mode; a world transform twice as wide."""
+    e = text_start()
+    e.rec("SETTEXTALIGN", TA_BASELINE)
+    for i, esc in enumerate((900, -900, 450, 1350)):
+        x, y = 60 + i * 110, 180
+        mark(e, x, y)
+        e.font(10 + i, -22, escapement=esc).select(10 + i).text_w(x, y, "Esc %d" % esc)
+    e.font(2, -22, width=6).select(2).text_w(20, 250, "Condensed width")
+    e.font(3, -22, orientation=300).select(3)
+    e.text_w(260, 250, "Oriented", dx=[14] * 8, mode=GM_ADVANCED)
+    e.font(4, -22).select(4)
+    e.rec("SETWORLDTRANSFORM", f32(2.0), 0, 0, f32(1.0), 0, 0)
+    e.text_w(10, 320, "Twice as wide")
+    return e
+
+
+def glyph_indexes(text):
+    """Glyph indexes of the face GDI shows for Arial (fontconfig's match)."""
+    from fontTools.ttLib import TTFont
+    path = subprocess.run(["fc-match", "-f", "%{file}", "Arial"], capture_output=True, text=True).stdout
+    font = TTFont(path)
+    cmap = font.getBestCmap()
+    return [font.getGlyphID(cmap[ord(c)]) for c in text]
+
+
+def text_records():
+    """A glyph-index string, EMR_SMALLTEXTOUT with five option sets and
+    Windows-1252 punctuation through EMR_EXTTEXTOUTA."""
+    e = text_start()
+    e.font(1, -24).select(1).rec("SETTEXTALIGN", TA_BASELINE)
+    glyphs = "".join(chr(g) for g in glyph_indexes("Glyph index"))
+    e.text_w(20, 40, glyphs, ETO_GLYPH_INDEX)
+    for i, options in enumerate((0, 0x100, 0x200, 0x204, 0x300)):
+        e.small_text(20, 80 + i * 40, options, "Small text %d" % i, (0, 0, TW, TH))
+    e.text_a(20, 300, "\u20ac \u2018quotes\u2019 \u2013 \u2014".encode("cp1252"))
+    return e
+
+
 FIXTURES = {
     "figures-mm-text": figures_mm_text,
     "figures-anisotropic-world": figures_anisotropic_world,
@@ -149,4 +249,8 @@ FIXTURES = {
     "dashes": dashes,
     "brushes": brushes,
     "pixels-gradients-16bit": pixels_gradients_small,
+    "text-alignment": text_alignment,
+    "text-options": text_options,
+    "text-rotation": text_rotation,
+    "text-records": text_records,
 }

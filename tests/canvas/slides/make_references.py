@@ -9,7 +9,9 @@ Needs LibreOffice Draw and its Python bridge (Debian: libreoffice-draw,
 python3-uno); only needed to remake the references. Run with the system
 Python:
 
-    /usr/bin/python3 tests/canvas/slides/make_references.py
+    /usr/bin/python3 tests/canvas/slides/make_references.py [NAME...]
+
+With names, only those references are made.
 
 It starts its own headless office on a private pipe and profile. Each
 metafile is opened as a hidden Draw document, where it arrives as one
@@ -98,6 +100,9 @@ def main():
         with open(emf, "rb") as f, open(path, "wb") as out:
             out.write(metafiles.filter_emf(f.read()))
         jobs.append((path, name))
+    only = set(sys.argv[1:])
+    if only:
+        jobs = [(path, name) for path, name in jobs if name in only]
     proc, profile, ctx = start_office()
     try:
         for path, name in jobs:

@@ -14,10 +14,10 @@ EMR = dict(HEADER=1, POLYBEZIER=2, POLYGON=3, POLYLINE=4, POLYBEZIERTO=5, POLYLI
            ANGLEARC=41, ELLIPSE=42, RECTANGLE=43, ROUNDRECT=44, ARC=45, CHORD=46, PIE=47, LINETO=54, ARCTO=55,
            SETARCDIRECTION=57, GDICOMMENT=70, POLYBEZIER16=85, POLYGON16=86, POLYLINE16=87, POLYBEZIERTO16=88,
            POLYLINETO16=89, POLYPOLYLINE16=90, POLYPOLYGON16=91, CREATEMONOBRUSH=93, CREATEDIBPATTERNBRUSHPT=94,
-           EXTCREATEPEN=95, GRADIENTFILL=118)
+           EXTCREATEPEN=95, GRADIENTFILL=118, EXTCREATEFONTINDIRECTW=82, EXTTEXTOUTA=83, EXTTEXTOUTW=84,
+           SMALLTEXTOUT=108)
 
-# What the filter comments out: text, bitmaps and regions, clipping.
-TEXT = {83, 84, 96, 97, 108}
+# What the filter comments out: bitmaps and regions, clipping.
 BITMAPS = {71, 72, 73, 74, 76, 77, 78, 79, 80, 81, 114, 116}
 CLIP = {26, 29, 30, 67, 75}
 PATH_USE = {62, 63, 64, 67, 68}
@@ -42,13 +42,13 @@ def comment(size):
 
 
 def filter_emf(data):
-    """Text, bitmap, region and clip records, and path brackets (from
+    """Bitmap, region and clip records, and path brackets (from
     EMR_BEGINPATH to the record that uses the path) become GDI comments of
     the same size, so that everything else stays where it was."""
     out = bytearray(data)
     in_path = False
     for at, rtype, size in records(data):
-        drop = in_path or rtype in TEXT or rtype in BITMAPS or rtype in CLIP or rtype == BEGINPATH
+        drop = in_path or rtype in BITMAPS or rtype in CLIP or rtype == BEGINPATH
         if rtype == BEGINPATH:
             in_path = True
         elif in_path and rtype in PATH_USE:
@@ -110,6 +110,37 @@ class Emf:
 
     def delete(self, index):
         return self.rec("DELETEOBJECT", index)
+
+    def font(self, index, height, face="Arial", weight=400, italic=0, underline=0, strike=0, charset=0,
+             escapement=0, orientation=0, width=0):
+        name = face.encode("utf-16-le")[:62].ljust(64, b"\0")
+        payload = struct.pack("<I5i8B", index, height, width, escapement, orientation, weight, italic, underline,
+                              strike, charset, 0, 0, 0, 0) + name
+        return self.raw(EMR["EXTCREATEFONTINDIRECTW"], payload)
+
+    def _text(self, rtype, x, y, count, chars, options, rect, dx, mode, bounds):
+        head = 76
+        chars += bytes(-len(chars) % 4)
+        off_dx = head + len(chars) if dx else 0
+        payload = struct.pack("<4iIffiiIIi4iI", *bounds, mode, 1.0, 1.0, x, y, count, head, options, *rect, off_dx)
+        payload += chars + b"".join(struct.pack("<i", d) for d in (dx or []))
+        return self.raw(rtype, payload)
+
+    def text_w(self, x, y, text, options=0, rect=(0, 0, 0, 0), dx=None, mode=1, bounds=(0, 0, -1, -1)):
+        return self._text(EMR["EXTTEXTOUTW"], x, y, len(text), text.encode("utf-16-le"), options, rect, dx, mode,
+                          bounds)
+
+    def text_a(self, x, y, data, options=0, rect=(0, 0, 0, 0), dx=None, mode=1, bounds=(0, 0, -1, -1)):
+        return self._text(EMR["EXTTEXTOUTA"], x, y, len(data), bytes(data), options, rect, dx, mode, bounds)
+
+    def small_text(self, x, y, options, text, rect=(0, 0, 0, 0)):
+        """EMR_SMALLTEXTOUT: the rectangle unless ETO_NO_RECT (0x100), 8-bit
+        characters with ETO_SMALL_CHARS (0x200), else 16-bit."""
+        payload = struct.pack("<iiIIIff", x, y, len(text), options, 1, 1.0, 1.0)
+        if not options & 0x100:
+            payload += struct.pack("<4i", *rect)
+        payload += text.encode("latin-1") if options & 0x200 else text.encode("utf-16-le")
+        return self.raw(EMR["SMALLTEXTOUT"], payload)
 
     def bytes(self):
         w, h = self.w, self.h

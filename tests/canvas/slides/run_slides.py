@@ -10,8 +10,10 @@ pixel probe of the case does not hold. Failing cases keep a diff picture.
 
 Cases of kind "filtered" are shared-corpus slides with the records the
 canvas does not draw yet turned into GDI comments (metafiles.filter_emf);
-"fixture" cases are the hand-made metafiles in fixtures/; "pair" cases
-compare the screenshots of two inputs with each other.
+"whole" cases are shared-corpus slides as they stand, against LibreOffice's
+own PNG of the slide; "fixture" cases are the hand-made metafiles in
+fixtures/; "pair" cases compare the screenshots of two inputs with each
+other.
 """
 
 import csv
@@ -95,9 +97,13 @@ def check_case(slidewright, row, out_dir):
             path = os.path.join(out_dir, name + ".emf")
             with open(os.path.join(CORPUS, source), "rb") as f, open(path, "wb") as out:
                 out.write(metafiles.filter_emf(f.read()))
+            reference = os.path.join(HERE, "references", row["reference"])
+        elif kind == "whole":
+            path = os.path.join(CORPUS, source)
+            reference = os.path.join(CORPUS, row["reference"])
         else:
             path = os.path.join(HERE, "fixtures", source)
-        reference = os.path.join(HERE, "references", row["reference"])
+            reference = os.path.join(HERE, "references", row["reference"])
         swf = os.path.join(out_dir, name + ".swf")
         render(slidewright, [path], swf)
         shot = os.path.join(out_dir, name + ".png")
