@@ -120,6 +120,15 @@ TEST_F(PresentationGeneration, FailuresNameTheirCauseAndTheNextSaveRecovers) {
        },
        [&](TLateBound& p) { TLateBound(p.Get("Options")).Put("SWFButtonFile", Variant(u"RES://SLWR_DEF_BUTTONS")); },
        out, E_UNEXPECTED, "NO_SUCH_BAR"},
+      {"preloader that cannot be built",  // its text would need a font above the size limit
+       [&](TLateBound& p) {
+         Add(p, red_);
+         TLateBound options(p.Get("Options"));
+         options.Put("AddButtons", Variant::Bool(false));
+         options.Put("FlashMovieWidth", Variant(3000000));
+       },
+       [&](TLateBound& p) { TLateBound(p.Get("Options")).Put("FlashMovieWidth", Variant(640)); }, out, E_FAIL,
+       "Error: can not generate preloader"},
       {"unwritable file", [&](TLateBound& p) { Add(p, red_); },
        [&](TLateBound&) { fs::create_directory(Path("later")); }, Path("later/out.swf"), E_UNEXPECTED,
        Path("later/out.swf")},
