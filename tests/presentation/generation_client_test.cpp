@@ -157,6 +157,23 @@ TEST_F(PresentationGeneration, AFailedSaveLeavesTheOldFile) {
   EXPECT_EQ(swtest::ReadFile(out), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
+// A second generation replaces the movie from its first step; when it fails
+// there is no movie to save, so the next save generates again and fails
+// with the same cause instead of writing what was left half-made.
+TEST_F(PresentationGeneration, AFailedRegenerationLeavesNothingGenerated) {
+  TLateBound p = Make();
+  Add(p, red_);
+  p.Call("GenerateFlashPresentation");
+  Add(p, Path("gone.bmp"));
+  EXPECT_EQ(Failure([&] { p.Call("GenerateFlashPresentation"); }).Code(), E_UNEXPECTED);
+  EOleError e = Failure([&] { p.Call("SaveToFile", {Variant::FromUtf8(Path("show.swf"))}); });
+  EXPECT_NE(std::string(e.what()).find("gone.bmp"), std::string::npos) << e.what();
+  EXPECT_FALSE(fs::exists(Path("show.swf")));
+  swtest::WriteFile(Path("gone.bmp"), swtest::SolidBmp(4, 4, 0x0000FF));
+  p.Call("SaveToFile", {Variant::FromUtf8(Path("show.swf"))});
+  EXPECT_TRUE(fs::exists(Path("show.swf")));
+}
+
 TEST_F(PresentationGeneration, StoredOptionsReplaceTheClientsWhenUseRegistry) {
   {
     registry::TRegistry store;
