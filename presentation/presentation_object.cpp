@@ -1,21 +1,12 @@
 #include "presentation/presentation_object.h"
 
+#include "movie/flash_movie.h"
 #include "presentation/options_handles.h"
 #include "presentation/type_library.h"
 
 namespace sw::presentation {
 
 using namespace automation;
-
-namespace {
-
-[[noreturn]] void NotAvailable(const std::string& member) {
-  throw EOleError(E_NOTIMPL, member +
-                                 " is not available: this build of the library has no "
-                                 "slide-show generator");
-}
-
-}  // namespace
 
 std::u16string LibraryVersionText() {
   std::u16string path = Utf8ToUtf16(ModulePathOf(reinterpret_cast<const void*>(&LibraryVersionText)));
@@ -26,7 +17,10 @@ std::u16string LibraryVersionText() {
 TPresentationAutoObject::TPresentationAutoObject(TComServer& server)
     : TAutoObject(IPresentationInfo(), kPresentationProgID),
       server_(server),
-      options_handle_(TOptionsHandles::Issue(*this)) {}
+      converter_(std::make_unique<TEMF2SWFConverter>()),
+      options_handle_(TOptionsHandles::Issue(*this)) {
+  converter_->CalcScrollHeights = true;
+}
 
 TPresentationAutoObject::~TPresentationAutoObject() { TOptionsHandles::Revoke(options_handle_); }
 
@@ -41,12 +35,52 @@ Variant TPresentationAutoObject::MakeOptionsView() {
   return Variant(std::move(view));
 }
 
+void TPresentationAutoObject::Generate() {
+  // A new generation replaces the movie from its first step, so until it
+  // completes there is no movie to save or read.
+  generated_ = false;
+  memory_image_filled_ = false;
+  GenerateSlideShow(*converter_, slides_, generate_in_memory_file_ ? &memory_image_ : nullptr);
+  memory_image_filled_ = generate_in_memory_file_;
+  generated_ = true;
+}
+
+const std::vector<uint8_t>& TPresentationAutoObject::InMemoryBytes() {
+  GenerateIfNeeded();
+  if (!generate_in_memory_file_) throw EOleError(E_ABORT, kInMemoryFileMessage);
+  if (!memory_image_filled_) {
+    // Generated without the switch: the movie still holds its made body.
+    memory_image_.Clear();
+    converter_->Movie()->SaveToStream(memory_image_);
+    memory_image_filled_ = true;
+  }
+  return memory_image_.Bytes();
+}
+
 Variant TPresentationAutoObject::InvokeMember(const TMemberInfo& member, std::span<const Variant> args) {
   switch (member.dispid) {
     case DISPID_AddSlideFromFileName: {
-      slide_files_.push_back(args[0].AsUtf8());
-      slide_delays_.push_back(std::to_string(args[1].AsI4()));
-      return Variant(static_cast<int32_t>(slide_files_.size() - 1));
+      slides_.push_back({args[0].AsUtf8(), std::to_string(args[1].AsI4())});
+      return Variant(static_cast<int32_t>(slides_.size() - 1));
+    }
+    case DISPID_GenerateFlashPresentation:
+      Generate();
+      return Variant::Bool(true);
+    case DISPID_SaveToFile:
+      GenerateIfNeeded();
+      converter_->Movie()->SaveToFile(args[0].AsUtf8());
+      return {};
+    case DISPID_BinaryImage: {
+      const std::vector<uint8_t>& bytes = InMemoryBytes();
+      if (bytes.size() > static_cast<size_t>(INT32_MAX - 1))
+        throw EOleError(E_UNEXPECTED, "The movie is too large for a byte array");
+      return Variant(TByteArray{1, bytes});
+    }
+    case DISPID_BinaryImageSize: {
+      const std::vector<uint8_t>& bytes = InMemoryBytes();
+      if (bytes.size() > static_cast<size_t>(INT32_MAX))
+        throw EOleError(E_UNEXPECTED, "The movie is too large for its size to be given");
+      return Variant(static_cast<int32_t>(bytes.size()));
     }
     case DISPID_GenerateInMemoryFile:
       if (member.kind == TMemberKind::PropertyPut) generate_in_memory_file_ = args[0].AsBool();
@@ -55,14 +89,23 @@ Variant TPresentationAutoObject::InvokeMember(const TMemberInfo& member, std::sp
       return Variant(LibraryVersionText());
     case DISPID_Options:
       return MakeOptionsView();
-    case DISPID_GenerateFlashPresentation:
-    case DISPID_SaveToFile:
-    case DISPID_BinaryImage:
-    case DISPID_BinaryImageSize:
     case DISPID_ShowOptionsDialog:
-      NotAvailable(member.name);
+      throw EOleError(E_NOTIMPL, "ShowOptionsDialog is not available: this build of the library has no "
+                                 "options dialog");
   }
   throw EOleError(DISP_E_MEMBERNOTFOUND, "Member not found: " + member.name);
+}
+
+Variant TPresentationAutoObject::FailureResult(const TMemberInfo& member) const {
+  switch (member.dispid) {
+    case DISPID_BinaryImage:
+    case DISPID_BinaryImageSize:
+      return Variant(0);
+    case DISPID_GenerateFlashPresentation:
+    case DISPID_ShowOptionsDialog:
+      return Variant::Bool(false);
+  }
+  return {};
 }
 
 }  // namespace sw::presentation

@@ -1,17 +1,23 @@
 // TPresentationAutoObject: the Presentation coclass (IPresentation).
 //
-// Holds the slide list, the in-memory movie image, the GenerateInMemoryFile
-// switch and, until the slide-show assembler takes it over, the options
-// record. Members that need the assembler fail with E_NOTIMPL and a
-// "not available" description rather than pretending to work.
+// A thin adapter over GenerateSlideShow: it keeps the slide list (UTF-8
+// names, delays as decimal text), the assembler with its options record,
+// the GenerateInMemoryFile switch and the in-memory movie image, and turns
+// the generation's failures into the members' error results.
+// ShowOptionsDialog fails with E_NOTIMPL and a "not available" description
+// rather than pretending the user confirmed.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/automation/auto_object.h"
 #include "platform/automation/server.h"
+#include "presentation/assembler/emf2swf_converter.h"
+#include "presentation/assembler/slide_show_generation.h"
 #include "presentation/options/emf2swf_options.h"
+#include "swf/stream.h"
 
 namespace sw::presentation {
 
@@ -21,9 +27,9 @@ class TPresentationAutoObject : public automation::TAutoObject {
   explicit TPresentationAutoObject(automation::TComServer& server);
   ~TPresentationAutoObject() override;
 
-  TEMF2SWFOptions& Options() { return options_; }
-  const std::vector<std::string>& SlideFiles() const { return slide_files_; }
-  const std::vector<std::string>& SlideDelays() const { return slide_delays_; }
+  TEMF2SWFOptions& Options() { return converter_->Options(); }
+  TEMF2SWFConverter& Converter() { return *converter_; }
+  const std::vector<TSlideEntry>& Slides() const { return slides_; }
   bool GenerateInMemoryFile() const { return generate_in_memory_file_; }
   bool Generated() const { return generated_; }
   // The handle its PresentationOptions views are bound with (see
@@ -33,22 +39,36 @@ class TPresentationAutoObject : public automation::TAutoObject {
  protected:
   automation::Variant InvokeMember(const automation::TMemberInfo& member,
                                    std::span<const automation::Variant> args) override;
+  automation::Variant FailureResult(const automation::TMemberInfo& member) const override;
 
  private:
   automation::Variant MakeOptionsView();
+  // GenerateFlashPresentation; on failure nothing counts as generated.
+  void Generate();
+  void GenerateIfNeeded() {
+    if (!generated_) Generate();
+  }
+  // The movie's bytes for BinaryImage and BinaryImageSize: fails with
+  // E_ABORT unless GenerateInMemoryFile; fills the image from the made
+  // movie when no generation filled it.
+  const std::vector<uint8_t>& InMemoryBytes();
 
   automation::TComServer& server_;
-  TEMF2SWFOptions options_;
+  std::unique_ptr<TEMF2SWFConverter> converter_;
   int32_t options_handle_;
-  std::vector<std::string> slide_files_;   // UTF-8 paths, as passed
-  std::vector<std::string> slide_delays_;  // decimal texts
+  std::vector<TSlideEntry> slides_;
   bool generated_ = false;
   bool generate_in_memory_file_ = false;
-  std::vector<uint8_t> memory_image_;
+  TMemoryStream memory_image_;
+  bool memory_image_filled_ = false;
 };
 
 // "1.00 Final", CR LF and the path of the library file holding this code
 // (at most 1,024 characters).
 std::u16string LibraryVersionText();
+
+inline constexpr const char* kInMemoryFileMessage =
+    "Please set .GenerateInMemoryFile = True before .EndMovie call so library will generate array of bytes "
+    "for BinaryImage property";
 
 }  // namespace sw::presentation

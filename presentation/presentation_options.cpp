@@ -66,7 +66,9 @@ Variant TPresentationOptions::InvokeMember(const TMemberInfo& member, std::span<
     case DISPID_FlashMovieBottomMargin: return i4(o.BottomMargin(), &TEMF2SWFOptions::SetBottomMargin);
     case DISPID_AddButtons: return boolean(o.AddButtons(), &TEMF2SWFOptions::SetAddButtons);
     case DISPID_UseRegistry: return boolean(o.UseRegistry(), &TEMF2SWFOptions::SetUseRegistry);
-    case DISPID_SWFButtonFile: return ansi(o.SWFButtonFile(), &TEMF2SWFOptions::SetSWFButtonFile);
+    case DISPID_SWFButtonFile:  // a file name: UTF-8 in the record
+      if (put) o.SetSWFButtonFile(value.AsUtf8());
+      return put ? Variant() : Variant::FromUtf8(o.SWFButtonFile());
     case DISPID_SWFButtonIndex: return i4(o.SWFButtonIndex(), &TEMF2SWFOptions::SetSWFButtonIndex);
     case DISPID_EMF2SWF_HighestQuality:
       return boolean(o.EMF2SWF_HighestQuality(), &TEMF2SWFOptions::SetEMF2SWF_HighestQuality);

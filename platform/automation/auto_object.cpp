@@ -95,6 +95,7 @@ HRESULT TAutoObject::Invoke(DISPID dispid, uint16_t flags,
   } catch (...) {
     message = "Unknown failure";
   }
+  if (result && member->result != VT_EMPTY) *result = FailureResult(*member);
   TErrorInfo info{Utf8ToUtf16(message), Utf8ToUtf16(progid_), iface_.iid};
   if (excep) *excep = TExcepInfo{code, info.description, info.source};
   SetErrorInfo(std::move(info));

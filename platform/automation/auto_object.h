@@ -51,6 +51,9 @@ class TAutoObject : public IDispatch {
   // is coerced to the member's result type. Throw to fail the call.
   virtual Variant InvokeMember(const TMemberInfo& member,
                                std::span<const Variant> args) = 0;
+  // The out value a failed call leaves (empty unless a member promises
+  // one, such as false or 0).
+  virtual Variant FailureResult(const TMemberInfo&) const { return {}; }
 
  private:
   const TInterfaceInfo& iface_;

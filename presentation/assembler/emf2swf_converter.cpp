@@ -61,15 +61,15 @@ int64_t TruncClamped(double value) {
   return static_cast<int64_t>(std::clamp(std::trunc(value), -9.0e15, 9.0e15));
 }
 
-gdi::EnhMetaFile LoadSlideMetafile(const std::string& fileName) {
+}  // namespace
+
+gdi::EnhMetaFile TEMF2SWFConverter::LoadSlideMetafile(const std::string& fileName) {
   try {
     return gdi::LoadMetaFile(fileName);
   } catch (const std::exception& e) {
     throw ESWFError("Cannot read the metafile " + Quoted(fileName) + ": " + e.what());
   }
 }
-
-}  // namespace
 
 TEMF2SWFConverter::TEMF2SWFConverter() : options_(std::make_unique<TEMF2SWFOptions>()) {
   options_->SetAddSoundtrack(false);

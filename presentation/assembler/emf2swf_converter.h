@@ -114,6 +114,9 @@ class TEMF2SWFConverter {
 
   // True for ".EMF" and ".WMF" in any letter case.
   static bool IsMetafileName(const std::string& fileName);
+  // The slide's metafile (EMF, or WMF converted); a file that cannot be
+  // read fails with "Cannot read the metafile ..." and the reason.
+  static gdi::EnhMetaFile LoadSlideMetafile(const std::string& fileName);
 
  private:
   void AddPreloader();

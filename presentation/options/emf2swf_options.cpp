@@ -47,6 +47,13 @@ class TKeyValues {
     if (auto value = hive_.ReadString(key_, name))
       ansi = registry::Utf8ToAnsi(*value);
   }
+  // File names are UTF-8 in the record as in the store.
+  void PutFileName(std::string_view name, const std::string& utf8) {
+    hive_.WriteString(key_, name, utf8);
+  }
+  void GetFileName(std::string_view name, std::string& utf8) const {
+    if (auto value = hive_.ReadString(key_, name)) utf8 = *value;
+  }
 
  private:
   THive& hive_;
@@ -100,7 +107,7 @@ void TEMF2SWFOptions::LoadFromRegistry(registry::TRegistry& store) {
     if (auto quality = v.DWord("JPEGQuality"))
       o.jpeg_quality_ = static_cast<uint8_t>(std::min<uint32_t>(*quality, 100));
     v.Get("AddButtons", o.add_buttons_);
-    v.Get("SWFButtonFile", o.swf_button_file_);
+    v.GetFileName("SWFButtonFile", o.swf_button_file_);
     v.Get("SWFButtonIndex", o.swf_button_index_);
     auto align = v.DWord("ButtonsAlign");
     o.buttons_align_ = static_cast<PresentationNavigationBarAlign>(
@@ -117,12 +124,12 @@ void TEMF2SWFOptions::LoadFromRegistry(registry::TRegistry& store) {
     v.Get("BackgroundColor", o.background_color_);
     v.Get("SetBackgrColor", o.set_backgr_color_);
     v.Get("AddPreloader", o.add_preloader_);
-    v.Get("PreloaderImageFile", o.preloader_image_file_);
+    v.GetFileName("PreloaderImageFile", o.preloader_image_file_);
     v.Get("PreloaderText", o.preloader_text_);
     v.Get("ProgressBarStartColor", o.progress_bar_start_color_);
     v.Get("ProgressBarEndColor", o.progress_bar_end_color_);
     v.Get("AddSoundtrack", o.add_soundtrack_);
-    v.Get("AudioFile", o.audio_file_);
+    v.GetFileName("AudioFile", o.audio_file_);
     v.Get("SoundTrackLoop", o.sound_track_loop_);
     v.Get("SoundTrackLoopCount", o.sound_track_loop_count_);
     v.Get("SoundTrackFadeOut", o.sound_track_fade_out_);
@@ -154,7 +161,7 @@ void TEMF2SWFOptions::SaveToRegistry(registry::TRegistry& store) {
     v.Put("BottomMargin", bottom_margin_);
     v.Put("JPEGQuality", uint32_t{jpeg_quality_});
     v.Put("AddButtons", add_buttons_);
-    v.Put("SWFButtonFile", swf_button_file_);
+    v.PutFileName("SWFButtonFile", swf_button_file_);
     v.Put("SWFButtonIndex", swf_button_index_);
     v.Put("ButtonsAlign", uint32_t{buttons_align_});
     v.Put("SlideShowMode", SlideShowModeValue(slide_show_mode_));
@@ -168,12 +175,12 @@ void TEMF2SWFOptions::SaveToRegistry(registry::TRegistry& store) {
     v.Put("BackgroundColor", background_color_);
     v.Put("SetBackgrColor", set_backgr_color_);
     v.Put("AddPreloader", add_preloader_);
-    v.Put("PreloaderImageFile", preloader_image_file_);
+    v.PutFileName("PreloaderImageFile", preloader_image_file_);
     v.Put("PreloaderText", preloader_text_);
     v.Put("ProgressBarStartColor", progress_bar_start_color_);
     v.Put("ProgressBarEndColor", progress_bar_end_color_);
     v.Put("AddSoundtrack", add_soundtrack_);
-    v.Put("AudioFile", audio_file_);
+    v.PutFileName("AudioFile", audio_file_);
     v.Put("SoundTrackLoop", sound_track_loop_);
     v.Put("SoundTrackLoopCount", sound_track_loop_count_);
     v.Put("SoundTrackFadeOut", sound_track_fade_out_);

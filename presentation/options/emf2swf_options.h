@@ -2,8 +2,9 @@
 // slide timing, stage behaviour, navigation bar, preloader, soundtrack,
 // metafile rendering) and its persistence under HKEY_CURRENT_USER.
 //
-// 8-bit texts are in the system code page (Windows-1252); the registry file
-// holds them as UTF-8. The setters only store: no checks, no clamping.
+// 8-bit texts are in the system code page (Windows-1252), except the file
+// names (SWFButtonFile, PreloaderImageFile, AudioFile), which are UTF-8 as
+// the file system's names are; the registry file holds all texts as UTF-8. The setters only store: no checks, no clamping.
 #pragma once
 
 #include <cstdint>

@@ -332,6 +332,28 @@ TEST(EMF2SWFOptionsTest, StoredValuesReplaceWhatAClientSet) {
   EXPECT_TRUE(client.FitSlidesByHeight());
 }
 
+// File names are UTF-8 in the record and in the store, so names outside
+// Windows-1252 survive a save and a load unchanged.
+TEST(EMF2SWFOptionsTest, FileNamesStayUtf8) {
+  TTempDir dir;
+  TRegistry reg(dir.File());
+  const std::string bar = "/\u0448\u0430\u0431\u043B\u043E\u043D\u044B/bar.swf";  // Cyrillic
+  const std::string music = "/\u97F3\u4E50/track.mp3";  // Chinese
+  const std::string picture = "/Caf\u00E9/logo.bmp";
+  TEMF2SWFOptions saved;
+  saved.SetSWFButtonFile(bar);
+  saved.SetAudioFile(music);
+  saved.SetPreloaderImageFile(picture);
+  saved.SaveToRegistry(reg);
+  EXPECT_THAT(ReadText(dir.File()), HasSubstr("\"AudioFile\"=\"" + music + "\""));
+  EXPECT_THAT(ReadText(dir.File()), HasSubstr("\"PreloaderImageFile\"=\"" + picture + "\""));
+  TEMF2SWFOptions loaded;
+  loaded.LoadFromRegistry(reg);
+  EXPECT_EQ(loaded.SWFButtonFile(), bar);
+  EXPECT_EQ(loaded.AudioFile(), music);
+  EXPECT_EQ(loaded.PreloaderImageFile(), picture);
+}
+
 TEST(EMF2SWFOptionsTest, AnEmptyRegistryKeyMeansTheDefaultKeyAndIsSetToIt) {
   TTempDir dir;
   TRegistry reg(dir.File());

@@ -153,23 +153,12 @@ TEST_F(SlidewrightClient, LibraryVersionNamesTheLibraryFile) {
   EXPECT_EQ(version, "1.00 Final\r\n" + expected_path);
 }
 
-TEST_F(SlidewrightClient, GeneratingMembersSayTheyAreNotAvailable) {
+TEST_F(SlidewrightClient, OptionsDialogSaysItIsNotAvailable) {
   TLateBound presentation = TLateBound::Create("Slidewright.Presentation");
-  presentation.Call("AddSlideFromFileName", {Variant(u"a.jpg"), Variant(1)});
-  const std::function<void()> calls[] = {
-      [&] { presentation.Call("GenerateFlashPresentation"); },
-      [&] { presentation.Call("SaveToFile", {Variant(u"/tmp/never-written.swf")}); },
-      [&] { presentation.Get("BinaryImage"); },
-      [&] { presentation.Get("BinaryImageSize"); },
-      [&] { presentation.Call("ShowOptionsDialog", {Variant(0)}); },
-  };
-  for (const auto& call : calls) {
-    EOleError e = Failure(call);
-    EXPECT_EQ(e.Code(), E_NOTIMPL);
-    EXPECT_NE(std::string(e.what()).find("not available"), std::string::npos) << e.what();
-    EXPECT_EQ(e.Source(), "Slidewright.Presentation");
-  }
-  EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.swf"));
+  EOleError e = Failure([&] { presentation.Call("ShowOptionsDialog", {Variant(0)}); });
+  EXPECT_EQ(e.Code(), E_NOTIMPL);
+  EXPECT_NE(std::string(e.what()).find("not available"), std::string::npos) << e.what();
+  EXPECT_EQ(e.Source(), "Slidewright.Presentation");
 
   TComPtr<IDispatch> addon;
   EXPECT_EQ(CreateInstance("Slidewright.PPTToPresentationAddon", &addon), E_NOTIMPL);

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "presentation/assembler/slide_show_generation.h"
 #include "presentation/library_server.h"
 #include "presentation/options_handles.h"
 #include "presentation/presentation_object.h"
@@ -127,6 +128,45 @@ TEST(OptionsHandles, AHandleDiesWithItsPresentation) {
   EXPECT_EQ(TOptionsHandles::Find(handle), nullptr);
   auto late = server.FindFactory(CLSID_PresentationOptions)->CreateObject();
   EXPECT_EQ(init(late), E_UNEXPECTED);
+}
+
+// The out values a failed call leaves, seen through IDispatch itself (the
+// client layers hand back no value on failure).
+TEST(PresentationObject, FailedCallsLeaveFalseOrZero) {
+  TComServer& server = SlidewrightServer();
+  auto presentation = TAutoObject::Create<TPresentationAutoObject>(server);
+  presentation->Options().SetUseRegistry(false);
+  Variant slide[] = {Variant(u"/nonexistent/slide.bmp"), Variant(1)};
+  ASSERT_EQ(presentation->Invoke(DISPID_AddSlideFromFileName, DISPATCH_METHOD, slide, nullptr, nullptr), S_OK);
+  struct {
+    DISPID dispid;
+    uint16_t flags;
+    Variant expected;
+  } cases[] = {
+      {DISPID_GenerateFlashPresentation, DISPATCH_METHOD, Variant::Bool(false)},
+      {DISPID_BinaryImage, DISPATCH_PROPERTYGET, Variant(0)},
+      {DISPID_BinaryImageSize, DISPATCH_PROPERTYGET, Variant(0)},
+  };
+  for (const auto& c : cases) {
+    Variant result(u"untouched");
+    EXPECT_EQ(presentation->Invoke(c.dispid, c.flags, {}, &result, nullptr), E_UNEXPECTED) << c.dispid;
+    EXPECT_EQ(result, c.expected) << c.dispid;
+  }
+  EXPECT_FALSE(presentation->Generated());
+  Variant zero[] = {Variant(0)};
+  Variant result(u"untouched");
+  EXPECT_EQ(presentation->Invoke(DISPID_ShowOptionsDialog, DISPATCH_METHOD, zero, &result, nullptr), E_NOTIMPL);
+  EXPECT_EQ(result, Variant::Bool(false)) << "never taken for a confirmed dialog";
+}
+
+TEST(SlideShowGeneration, DelayTexts) {
+  struct {
+    const char* text;
+    int32_t delay;
+  } cases[] = {{"5", 5},     {"0", 0},   {"-3", -3},          {" 12 ", 12}, {"+7", 7},
+               {"", 0},      {"1.5", 0}, {"abc", 0},          {"3x", 0},    {"2147483647", 2147483647},
+               {"2147483648", 0}, {"-", 0}};
+  for (const auto& c : cases) EXPECT_EQ(SlideDelayFromText(c.text), c.delay) << c.text;
 }
 
 }  // namespace
