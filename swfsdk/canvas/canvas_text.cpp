@@ -46,6 +46,14 @@ double Scale(double v) { return std::clamp(v, -16383.0, 16383.0); }
 
 }  // namespace
 
+// Text inside a path bracket and empty strings draw nothing.
+bool TFlashCanvas::TextDrawsNothing(uint32_t nChars) {
+  if (inPath_) made_ = "nothing (inside a path)";
+  else if (nChars == 0) made_ = "nothing (empty string)";
+  else return false;
+  return true;
+}
+
 void TFlashCanvas::DoExtTextOut(const EmfRecord& record, bool wide) {
   ByteReader r(record.data);
   r.Skip(8);
@@ -57,14 +65,7 @@ void TFlashCanvas::DoExtTextOut(const EmfRecord& record, bool wide) {
   uint32_t nChars = r.U32(), offString = r.U32(), options = r.U32();
   Rect rect = r.ReadRect();
   uint32_t offDx = r.U32();
-  if (inPath_) {
-    made_ = "nothing (inside a path)";
-    return;
-  }
-  if (nChars == 0) {
-    made_ = "nothing (empty string)";
-    return;
-  }
+  if (TextDrawsNothing(nChars)) return;
   // The string and the advances must lie inside the record, after the
   // EMRTEXT that points at them.
   const size_t size = record.data.size();
@@ -142,14 +143,7 @@ void TFlashCanvas::DoSmallTextOut(const EmfRecord& record) {
   // 8-bit with ETO_SMALL_CHARS, else 16-bit.
   if (!(options & ETO_NO_RECT)) r.ReadRect();
   const bool narrow = options & ETO_SMALL_CHARS;
-  if (inPath_) {
-    made_ = "nothing (inside a path)";
-    return;
-  }
-  if (nChars == 0) {
-    made_ = "nothing (empty string)";
-    return;
-  }
+  if (TextDrawsNothing(nChars)) return;
   if (nChars > r.Remaining() / (narrow ? 1 : 2)) {
     made_ = "skipped (string outside the record)";
     return;

@@ -219,6 +219,7 @@ class TFlashCanvas {
   };
   void DoExtTextOut(const gdi::EmfRecord& record, bool wide);
   void DoSmallTextOut(const gdi::EmfRecord& record);
+  bool TextDrawsNothing(uint32_t nChars);
   // What both text records share once decoded: the path and blank-string
   // rules, TA_UPDATECP, then DrawText.
   void TextRecord(TTextCall& call);
