@@ -11,6 +11,7 @@
 #include "platform/automation/late_bound.h"
 #include "platform/registry/registry.h"
 #include "tests/automation/temp_registry.h"
+#include "tests/presentation/ole_failure.h"
 
 namespace sw::automation {
 namespace {
@@ -19,15 +20,7 @@ class SlidewrightClient : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(RegisterServerLibrary(SW_SLIDEWRIGHT_LIBRARY), S_OK); }
 
-  static EOleError Failure(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const EOleError& e) {
-      return e;
-    }
-    ADD_FAILURE() << "the call did not fail";
-    return EOleError(S_OK, "");
-  }
+  static EOleError Failure(const std::function<void()>& call) { return OleFailure(call); }
 
   TTempRegistry temp_;
 };

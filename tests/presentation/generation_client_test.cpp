@@ -11,6 +11,7 @@
 #include "platform/automation/late_bound.h"
 #include "platform/registry/registry.h"
 #include "tests/automation/temp_registry.h"
+#include "tests/presentation/ole_failure.h"
 #include "tests/presentation/slide_pictures.h"
 
 namespace sw::automation {
@@ -44,15 +45,7 @@ class PresentationGeneration : public ::testing::Test {
     p.Call("AddSlideFromFileName", {Variant::FromUtf8(file), Variant(delay)});
   }
 
-  static EOleError Failure(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (const EOleError& e) {
-      return e;
-    }
-    ADD_FAILURE() << "the call did not fail";
-    return EOleError(S_OK, "");
-  }
+  static EOleError Failure(const std::function<void()>& call) { return OleFailure(call); }
 
   TTempRegistry temp_;
   std::string red_;
