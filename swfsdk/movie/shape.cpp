@@ -406,6 +406,27 @@ class TDashWalker {
 
 }  // namespace
 
+double TFlashShape::DashPieceEstimate() const {
+  // The outline's length, curves by their control polygon (never shorter
+  // than the curve), over one turn of the pattern.
+  double length = 0;
+  for (const auto& r : records_) {
+    if (r->RecordType == kShapeRecordStraightEdge) {
+      auto& e = static_cast<const TSWFStraightEdgeRecord&>(*r);
+      length += std::hypot(static_cast<double>(e.DeltaX), static_cast<double>(e.DeltaY));
+    } else if (r->RecordType == kShapeRecordCurvedEdge) {
+      auto& c = static_cast<const TSWFCurvedEdgeRecord&>(*r);
+      length += std::hypot(static_cast<double>(c.ControlDeltaX), static_cast<double>(c.ControlDeltaY)) +
+                std::hypot(static_cast<double>(c.AnchorDeltaX), static_cast<double>(c.AnchorDeltaY));
+    }
+  }
+  const auto& items = dashPattern_->Items();
+  double turn = 0;
+  for (uint8_t v : items) turn += v * 20.0;
+  return turn > 0 ? length / turn * static_cast<double>(items.size()) + 2.0 * static_cast<double>(records_.size())
+                  : 0;
+}
+
 TSWFShapeRecordList TFlashShape::ExpandDashes(TSWFLineStyleList& tagLines) {
   TSWFShapeRecordList out;
   uint16_t gapIndex = 0;
@@ -486,7 +507,7 @@ std::unique_ptr<TSWFDefineShape> TFlashShape::MakeTag() {
       TRect{bounds_.Xmin() - half, bounds_.Ymin() - half, bounds_.Xmax() + half, bounds_.Ymax() + half});
   bool pattern = dashPattern_ && std::any_of(dashPattern_->Items().begin(), dashPattern_->Items().end(),
                                              [](uint8_t v) { return v != 0; });
-  if (Dashed && pattern && !tag->LineStyles.empty()) {
+  if (Dashed && pattern && !tag->LineStyles.empty() && DashPieceEstimate() <= kMaxDashPieces) {
     tag->ShapeRecords = ExpandDashes(tag->LineStyles);
   } else {
     tag->ShapeRecords = records_;

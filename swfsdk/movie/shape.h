@@ -99,6 +99,10 @@ class TFlashShape : public TFlashVisualObject {
  private:
   TSWFStyleChangeRecord* StyleRecord();
   uint16_t SelectIndex(uint16_t index, int which);
+  // A pattern that would cut the outline into more pieces than this is drawn
+  // solid: the tag would be too large to be of use, and the walk too slow.
+  static constexpr double kMaxDashPieces = 65536;
+  double DashPieceEstimate() const;
   TSWFShapeRecordList ExpandDashes(TSWFLineStyleList& tagLines);
 
   TSWFShapeRecordList records_;

@@ -398,6 +398,25 @@ TEST(FlashShape, DegenerateDashPatterns) {
   }
 }
 
+// A pattern far finer than the outline is long would cut it into millions of
+// pieces: such an outline is drawn solid, a shorter one with the same pattern dashed.
+TEST(FlashShape, PatternTooFineForTheOutlineIsDrawnSolid) {
+  for (int32_t width : {100, 1000000}) {
+    TFlashMovie movie(0, 0, 400, 300, 12, true);
+    TFlashShape& shape = movie.AddRectangle(0, 0, width, 50);
+    shape.SetLineStyle(1, 0xFF000000);
+    shape.DashPattern().SetCount(2);
+    shape.DashPattern().SetItem(0, 1);
+    shape.DashPattern().SetItem(1, 1);
+    auto tag = shape.MakeTag();
+    if (width > 100) {
+      EXPECT_EQ(tag->ShapeRecords, shape.ShapeRecords());
+    } else {
+      EXPECT_GT(tag->ShapeRecords.size(), 100u);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
