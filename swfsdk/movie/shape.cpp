@@ -176,7 +176,9 @@ TSWFImageFill& TFlashShape::SetImageFill(TFlashIDObject& image, int32_t width, i
     double sy = height > 0 ? bounds_.Height() / static_cast<double>(height) + b : 16383.0;
     m.SetScale(std::min(sx, 16383.0), std::min(sy, 16383.0));
   } else {
-    m.SetScale(scaleX * 20, scaleY * 20);
+    // 16.16 scales in a matrix field hold magnitudes below 16384.
+    auto fit = [](double v) { return std::clamp(v * 20, -16383.0, 16383.0); };
+    m.SetScale(fit(scaleX), fit(scaleY));
   }
   m.SetTranslate(bounds_.Xmin() - o, bounds_.Ymin() - o);
   TSWFImageFill& ref = *fill;

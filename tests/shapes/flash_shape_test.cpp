@@ -465,4 +465,20 @@ TEST(FlashShape, ImageFillKindsAndTheEdgeAllowance) {
   }
 }
 
+// A bitmap scaled beyond what a matrix field holds (magnitudes below 16384 in
+// 16.16) is scaled as far as the field goes, and the shape stays writable.
+TEST(FlashShape, ImageFillScaleBeyondTheMatrixFieldIsClamped) {
+  for (uint8_t kind : {0, 1, 2}) {
+    TFlashMovie movie(0, 0, 400, 300, 12, true);
+    TFlashShape& shape = movie.AddRectangle(10, 10, 110, 60);
+    TestImage& image = movie.AddCharacter(std::make_unique<TestImage>(), &movie.Images());
+    auto& fill = shape.SetImageFill(image, 0, 0, kind, 1e6, -1e6);
+    EXPECT_LT(fill.BitmapMatrix.ScaleX, 1 << 30) << int(kind);
+    EXPECT_GT(fill.BitmapMatrix.ScaleY, -(1 << 30)) << int(kind);
+    TMemoryStream out;
+    TBitsEngine be(out);
+    EXPECT_NO_THROW(shape.WriteToStream(be)) << int(kind);
+  }
+}
+
 }  // namespace
