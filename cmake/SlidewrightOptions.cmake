@@ -53,11 +53,11 @@ string(MD5 sw_tree_hash "${PROJECT_BINARY_DIR}")
 string(SUBSTRING "${sw_tree_hash}" 0 12 sw_tree_hash)
 set(SW_PLAYER_POOL_SOCKET "/tmp/sw-player-${sw_tree_hash}.sock")
 
-# sw_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest executable whose
-# cases are registered with ctest. Tests see SW_SOURCE_DIR (the checkout) and
+# sw_add_test(NAME name SOURCES ... LIBS ... [LABELS ...] [SERIAL regex]): one
+# GoogleTest executable whose cases are registered with ctest. Tests see SW_SOURCE_DIR (the checkout) and
 # SW_SHARED_DIR (the shared corpus beside it) as compile definitions.
 function(sw_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;SERIAL" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
@@ -77,11 +77,27 @@ function(sw_add_test)
   if("player" IN_LIST T_LABELS)
     string(APPEND props " FIXTURES_REQUIRED player_pool ENVIRONMENT \"SW_PLAYER_POOL=${SW_PLAYER_POOL_SOCKET}\"")
   endif()
-  if(props)
+  # SERIAL: a regular expression of the test cases that run alone (the ones
+  # that listen to the player in real time and need the machine to themselves).
+  set(serial "")
+  if(T_SERIAL)
+    string(APPEND serial
+      "  foreach(t IN LISTS ${T_NAME}_TESTS)\n"
+      "    if(t MATCHES \"${T_SERIAL}\")\n"
+      "      set_tests_properties(\${t} PROPERTIES RUN_SERIAL TRUE)\n"
+      "    endif()\n"
+      "  endforeach()\n")
+  endif()
+  if(props OR serial)
+    set(set_props "")
+    if(props)
+      set(set_props "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES${props})\n")
+    endif()
     set(props_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_properties.cmake)
     file(WRITE ${props_file}
       "if(DEFINED ${T_NAME}_TESTS)\n"
-      "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES${props})\n"
+      "${set_props}"
+      "${serial}"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props_file})
   endif()

@@ -575,5 +575,79 @@ TEST(ShowInPlayer, SoundtrackIsExported) {
   EXPECT_GE(volume[40], 100) << rep.Summary();
 }
 
+// What the soundtrack sounds like, recorded in the player (real clock).
+// Without the fade-in, the StartSound loops its sound (99 times by default):
+// a 0.4 s tone with 0.4 s of silence after it is heard again every 0.8 s.
+// With the fade-in, a steady tone starts silent and grows louder by 3 of
+// 100 every 100 ms: full after about 3.4 s.
+TEST(ShowInPlayer, SoundtrackIsHeard) {
+  swtest::TTempDir dir;
+  const std::string burst = dir.File("burst.wav"), tone = dir.File("tone.wav");
+  swtest::Shell("sox -n -r 22050 -c 1 -b 16 " + swtest::Quote(burst) + " synth 0.4 sine 440 pad 0 0.4");
+  swtest::Shell("sox -n -r 22050 -c 1 -b 16 " + swtest::Quote(tone) + " synth 8 sine 440");
+  {
+    PlayerRequest req;
+    req.movie = BuildShow("sound-heard", "loop.swf", [&](TEMF2SWFOptions& o) {
+      o.SetAddSoundtrack(true);
+      o.SetAudioFile(burst);
+    }, {{Files().red, 0}});
+    req.realTime = true;
+    req.audio = PlayerOutputPath("assembler/sound-heard/loop.wav");
+    req.time = 5000;
+    const PlayerReport rep = PlayerRun(req);
+    ASSERT_TRUE(rep.Played()) << rep.Summary();
+    // Lengths and spacings are medians, so that one stutter of a loaded
+    // machine does not decide.
+    const auto spans = player::PlayerAudio::Load(rep).Sounds();
+    std::string seen;
+    for (const auto& sp : spans) seen += " " + std::to_string(sp.from) + ".." + std::to_string(sp.to);
+    ASSERT_GE(spans.size(), 5u) << seen << "\n" << rep.Summary();
+    std::vector<double> lengths, spacings;
+    for (size_t k = 0; k < spans.size(); ++k) {
+      // The last may be cut off by the end of the run.
+      if (k + 1 < spans.size()) lengths.push_back(spans[k].Length());
+      if (k > 0) spacings.push_back(spans[k].from - spans[k - 1].from);
+    }
+    EXPECT_NEAR(player::PlayerAudio::Median(lengths), 400, 80) << seen;
+    EXPECT_NEAR(player::PlayerAudio::Median(spacings), 800, 100) << seen;
+  }
+  {
+    PlayerRequest req;
+    req.movie = BuildShow("sound-heard", "fade.swf", [&](TEMF2SWFOptions& o) {
+      o.SetAddSoundtrack(true);
+      o.SetAudioFile(tone);
+      o.SetSoundTrackFadeOut(true);
+    }, {{Files().red, 0}});
+    req.realTime = true;
+    req.audio = PlayerOutputPath("assembler/sound-heard/fade.wav");
+    req.time = 7000;
+    const PlayerReport rep = PlayerRun(req);
+    ASSERT_TRUE(rep.Played()) << rep.Summary();
+    const player::PlayerAudio audio = player::PlayerAudio::Load(rep);
+    const auto spans = audio.Spans(0.01);
+    ASSERT_FALSE(spans.empty()) << rep.Summary();
+    const int end = spans.back().to;
+    const double full = audio.Loudness(end - 1500, end - 500);
+    ASSERT_GT(full, 0.1) << rep.Summary();
+    // When the loudness (100 ms at a time) first reaches 30, 60 and 90 % of
+    // full: the rise is steady, 30 of 100 a second, so the three are a
+    // second apart, and the ramp, drawn back, starts from silence.
+    std::string levels;
+    int reach[3] = {-1, -1, -1};
+    const double marks[3] = {0.3, 0.6, 0.9};
+    for (int t = spans.front().from; t < end; t += 50) {
+      const double l = audio.Loudness(t, t + 100) / full;
+      if ((t - spans.front().from) % 500 == 0) levels += " " + std::to_string(l).substr(0, 4);
+      for (int k = 0; k < 3; ++k) {
+        if (reach[k] < 0 && l >= marks[k]) reach[k] = t;
+      }
+    }
+    ASSERT_TRUE(reach[0] >= 0 && reach[1] >= 0 && reach[2] >= 0) << levels;
+    EXPECT_NEAR(reach[1] - reach[0], 1000, 250) << levels;
+    EXPECT_NEAR(reach[2] - reach[1], 1000, 250) << levels;
+    EXPECT_LT(audio.Loudness(reach[0] - 900, reach[0] - 700) / full, 0.12) << levels;
+  }
+}
+
 }  // namespace
 }  // namespace sw

@@ -53,6 +53,11 @@ const usage = `usage: node harness.mjs MOVIE.swf [options]
   --page URL           open this page (served on 127.0.0.1 by someone else)
                        instead of a movie, and play the Ruffle player it
                        shows; requests to other addresses are blocked
+  --audio OUT.wav      record what the player plays (with --real-time): every
+                       audio node connected to the page's output is also
+                       recorded, and the recording is written as a 16-bit
+                       stereo WAV file; the report gives its start in movie
+                       time
   --default-autoplay-policy
                        launch Chromium without
                        --autoplay-policy=no-user-gesture-required, and keep
@@ -98,7 +103,7 @@ export function parseArgs(argv, cwd = process.cwd()) {
   const opts = {
     movie: null, time: null, shots: [], probes: [], clicks: [], keys: [], pointer: [], serve: [], box: null,
     untilTrace: null, timeout: 60000, stall: 10000, renderer: null, realTime: false, size: null,
-    page: null, defaultAutoplayPolicy: false,
+    page: null, defaultAutoplayPolicy: false, audio: null,
   };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -113,6 +118,7 @@ export function parseArgs(argv, cwd = process.cwd()) {
       case '--stall': opts.stall = parseTime(value(), a); break;
       case '--until-trace': opts.untilTrace = value(); break;
       case '--real-time': opts.realTime = true; break;
+      case '--audio': opts.audio = resolve(cwd, value()); break;
       case '--default-autoplay-policy': opts.defaultAutoplayPolicy = true; break;
       case '--page': {
         const url = value();
@@ -181,6 +187,8 @@ export function parseArgs(argv, cwd = process.cwd()) {
     }
   }
   if (opts.page && opts.movie) throw new UsageError('a movie or --page, not both');
+  // Under the fake clock the page has no audio context to record.
+  if (opts.audio && !opts.realTime) throw new UsageError('--audio needs --real-time');
   if (!opts.help && !opts.movie && !opts.page) throw new UsageError('no movie given');
   return opts;
 }
@@ -422,6 +430,72 @@ sw.check = () => {
 })();`;
 }
 
+// Audio capture: every connection of an audio node to a context's output is
+// doubled by a connection to a recorder of that context (a script processor
+// whose own output stays silent), which keeps what reaches it, sample by
+// sample, from the moment the page first plays a sound.
+const audioCaptureScript = `(() => {
+const Context = window.AudioContext;
+if (!Context) return;
+const rec = window.__swAudio = { rate: 0, left: [], right: [], frames: 0, startedAt: null };
+const taps = new WeakMap();
+const connect = AudioNode.prototype.connect;
+const tap = (ctx) => {
+  let t = taps.get(ctx);
+  if (t) return t;
+  t = ctx.createScriptProcessor(4096, 2, 2);
+  t.onaudioprocess = (e) => {
+    if (rec.startedAt === null) rec.startedAt = performance.now() - 1000 * e.inputBuffer.duration;
+    rec.left.push(new Float32Array(e.inputBuffer.getChannelData(0)));
+    rec.right.push(new Float32Array(e.inputBuffer.getChannelData(1)));
+    rec.frames += e.inputBuffer.length;
+  };
+  rec.rate = ctx.sampleRate;
+  connect.call(t, ctx.destination);
+  taps.set(ctx, t);
+  return t;
+};
+AudioNode.prototype.connect = function (dest, ...rest) {
+  const result = connect.call(this, dest, ...rest);
+  if (dest instanceof AudioDestinationNode && this !== taps.get(dest.context)) connect.call(this, tap(dest.context), rest[0] || 0);
+  return result;
+};
+// The recording as 16-bit little-endian interleaved stereo, base64.
+rec.take = () => {
+  const pcm = new Int16Array(rec.frames * 2);
+  let at = 0;
+  for (let i = 0; i < rec.left.length; i++) {
+    const l = rec.left[i], r = rec.right[i];
+    for (let k = 0; k < l.length; k++) {
+      pcm[at++] = Math.max(-32768, Math.min(32767, Math.round(l[k] * 32767)));
+      pcm[at++] = Math.max(-32768, Math.min(32767, Math.round(r[k] * 32767)));
+    }
+  }
+  const bytes = new Uint8Array(pcm.buffer);
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return { rate: rec.rate, frames: rec.frames, startedAt: rec.startedAt, data: btoa(text) };
+};
+})();`;
+
+// A 16-bit PCM WAV file of interleaved samples.
+function wavFile(pcm, rate, channels) {
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0, 'ascii');
+  header.writeUInt32LE(36 + pcm.length, 4);
+  header.write('WAVEfmt ', 8, 'ascii');
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(channels, 22);
+  header.writeUInt32LE(rate, 24);
+  header.writeUInt32LE(rate * channels * 2, 28);
+  header.writeUInt16LE(channels * 2, 32);
+  header.writeUInt16LE(16, 34);
+  header.write('data', 36, 'ascii');
+  header.writeUInt32LE(pcm.length, 40);
+  return Buffer.concat([header, pcm]);
+}
+
 function startServer(html, movie, companions) {
   const types = { '.js': 'text/javascript', '.wasm': 'application/wasm', '.map': 'application/json',
     '.swf': 'application/x-shockwave-flash', '.jpg': 'image/jpeg', '.png': 'image/png', '.mp3': 'audio/mpeg' };
@@ -555,6 +629,7 @@ async function run(opts, report, res, pool) {
   if (opts.page) {
     await context.addInitScript(pageModeScript(!opts.realTime && !opts.defaultAutoplayPolicy, opts.renderer));
   }
+  if (opts.audio) await context.addInitScript(audioCaptureScript);
   // Only our own server is reachable. A page the movie opens (getURL) is
   // answered with 204 No Content, which leaves the player's page where it
   // is, and noted; any other request is aborted.
@@ -575,6 +650,8 @@ async function run(opts, report, res, pool) {
     if (used) report.renderer = used[1];
     // Chromium's own notes about its software GL are not the player's.
     if (/GL Driver Message|GPU stall/.test(text)) return;
+    // The recorder's own node (--audio).
+    if (opts.audio && /ScriptProcessorNode is deprecated/.test(text)) return;
     if (type === 'error') report.errors.push(text);
     else if (type === 'warning') report.warnings.push(text);
   });
@@ -754,6 +831,18 @@ async function run(opts, report, res, pool) {
   }
   streamed.traces = final.traces;
   streamed.fscommands = final.fscommands;
+  if (opts.audio) {
+    const taken = await guarded(page.evaluate(() => (window.__swAudio ? window.__swAudio.take() : null)), opts, res);
+    mkdirSync(dirname(opts.audio), { recursive: true });
+    const pcm = taken ? Buffer.from(taken.data, 'base64') : Buffer.alloc(0);
+    writeFileSync(opts.audio, wavFile(pcm, taken && taken.rate ? taken.rate : 44100, 2));
+    report.audio = {
+      path: opts.audio, sampleRate: taken && taken.rate ? taken.rate : 44100, frames: taken ? taken.frames : 0,
+      // Movie time of the first recorded sample; null when nothing played.
+      start: taken && taken.startedAt !== null ? Math.round(taken.startedAt - streamed.t0) : null,
+    };
+    if (!taken) report.warnings.push('no audio context: nothing was recorded');
+  }
 }
 
 // Copies what the movie said into the report, in movie time.
@@ -779,7 +868,7 @@ export async function play(opts, pool = null, onStart = () => {}) {
     movie: opts.movie, page: opts.page, title: null, header: null, headerError: null, stage: null, clock: opts.realTime ? 'real' : 'fake',
     renderer: null, loaded: false, loadFailed: false, failure: null, stoppedBy: null,
     timedOut: false, pooled: false, time: 0, traces: [], traceLog: [], navigations: [], fscommands: [], errors: [], warnings: [],
-    probes: [], screenshots: [], clicks: [], harnessError: null,
+    probes: [], screenshots: [], clicks: [], audio: null, harnessError: null,
   };
   let status = 0;
   const res = { context: null, server: null, profile: null, cutOff: null, streamed: { t0: null, traces: [], fscommands: [] } };

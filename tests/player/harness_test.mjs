@@ -152,6 +152,8 @@ test('command line: companion files, a player box and pointer steps', () => {
   assert.deepEqual(o.pointer, [{ time: 10, step: 'press', x: 5, y: 6 }, { time: 20, step: 'move', x: 45, y: 36 },
     { time: 30, step: 'release', x: 45, y: 36 }]);
   assert.equal(parseArgs(['m.swf']).box, null);
+  assert.equal(parseArgs(['m.swf', '--real-time', '--audio', '/tmp/a.wav']).audio, '/tmp/a.wav');
+  assert.throws(() => parseArgs(['m.swf', '--audio', '/tmp/a.wav']), /--audio needs --real-time/);
   for (const bad of [['m.swf', '--serve', '/tmp/movie.swf'], ['m.swf', '--serve', '/tmp/a b.swf'],
     ['m.swf', '--serve', '/tmp/.hidden'], ['m.swf', '--serve', '/a/s.swf', '--serve', '/b/s.swf'],
     ['m.swf', '--box', '10'], ['m.swf', '--press', '5:1'], ['m.swf', '--move', 'x:1,2']]) {

@@ -244,6 +244,7 @@ std::vector<std::string> PlayerRequest::Arguments() const {
   if (stall >= 0) a.insert(a.end(), {"--stall", std::to_string(stall)});
   if (!renderer.empty()) a.insert(a.end(), {"--renderer", renderer});
   if (realTime) a.push_back("--real-time");
+  if (!audio.empty()) a.insert(a.end(), {"--audio", audio});
   return a;
 }
 

@@ -76,6 +76,7 @@ struct PlayerRequest {
   int stall = -1;                     // wall-clock ms one step into the loaded movie may take; -1: default
   std::string renderer;               // "wgpu-webgl", "webgl", "canvas"; empty: Ruffle's choice
   bool realTime = false;              // real clock instead of the repeatable fake one
+  std::string audio;                  // with realTime: WAV file to record what the player plays into
   std::vector<std::string> Arguments() const;  // the harness's command line after the script
 };
 
@@ -125,6 +126,15 @@ struct PlayerReport {
   std::vector<std::string> warnings;  // player warnings
   std::vector<PlayerProbe> probes;
   std::vector<PlayerShot> screenshots;
+  // The recording asked for with PlayerRequest::audio: its file, sample rate,
+  // length, and the movie time of its first sample (empty when nothing played).
+  struct Audio {
+    std::string path;
+    int sampleRate = 0;
+    long frames = 0;
+    std::optional<int> start;
+  };
+  std::optional<Audio> audio;
   std::string json;                   // the harness's report as printed
 
   // Loaded, not refused, not cut off, and no player error.
@@ -144,6 +154,42 @@ PlayerReport PlayerRun(const PlayerRequest& request);
 // A path under the build tree for a test's screenshots and movies
 // ("<build>/player-out/<name>"); its folder is created.
 std::string PlayerOutputPath(const std::string& name);
+
+// A recording of what the player played (the harness's 16-bit stereo WAV),
+// with the measures the sound checks use. Times are movie milliseconds.
+class PlayerAudio {
+ public:
+  // Reads the recording of a report; throws PlayerError without one.
+  static PlayerAudio Load(const PlayerReport& report);
+
+  double Seconds() const;
+  // Root mean square of both channels between two movie times, 0..1; 0 for
+  // a span outside the recording.
+  double Loudness(int fromMs, int toMs) const;
+  // Frequency of the left channel between two movie times, in Hz, from its
+  // rising zero crossings (for a steady tone).
+  double Frequency(int fromMs, int toMs) const;
+  // The spans where something plays: runs of 10 ms windows louder than
+  // `share` of the loudest window, with gaps shorter than mergeMs closed
+  // (a player's buffer running dry for a moment is not a pause).
+  struct Span {
+    int from = 0, to = 0;  // movie ms
+    int Length() const { return to - from; }
+  };
+  std::vector<Span> Spans(double share = 0.1, int mergeMs = 60) const;
+  // The same without the blips shorter than minMs: a player that falls
+  // behind under load may play a stale buffer a moment late.
+  std::vector<Span> Sounds(int minMs = 150, double share = 0.1, int mergeMs = 60) const;
+  // The median of some values (0 for none): what a run of sounds does, not
+  // what one stutter in it does.
+  static double Median(std::vector<double> values);
+
+ private:
+  size_t Frame(int ms) const;
+  int rate_ = 0;
+  int start_ = 0;  // movie ms of frame 0
+  std::vector<float> left_, right_;
+};
 
 struct PlayerRect {
   int x = 0, y = 0, width = 0, height = 0;

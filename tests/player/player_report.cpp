@@ -97,6 +97,15 @@ PlayerReport ParsePlayerReport(const std::string& text) {
     r.probes.push_back(probe);
   }
   for (const json& s : Arr(j, "screenshots")) r.screenshots.push_back({Int(s, "time"), Str(s, "path")});
+  if (j.contains("audio") && j["audio"].is_object()) {
+    const json& a = j["audio"];
+    PlayerReport::Audio audio;
+    audio.path = Str(a, "path");
+    audio.sampleRate = Int(a, "sampleRate");
+    audio.frames = static_cast<long>(Num(a, "frames"));
+    if (a.contains("start") && a["start"].is_number()) audio.start = Int(a, "start");
+    r.audio = audio;
+  }
   return r;
 }
 

@@ -2,6 +2,7 @@
 // object from a script, reports the duration of its source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -91,6 +92,66 @@ TEST(SoundsInPlayer, AttachedSoundsReportTheirDuration) {
     ASSERT_TRUE(traced.count(c.name)) << c.name << "\n" << rep.Summary();
     EXPECT_NEAR(traced[c.name], expected[c.name], expected[c.name] * 0.01) << c.name;
   }
+}
+
+// What Ruffle plays, recorded by the harness (real clock). The movie plays,
+// one after the other: a 1-second tone of 440 Hz as a main-timeline stream
+// sound over 12 frames at 12 frames per second, then from frame 36 an event
+// sound of 0.3 s of 440 Hz and 0.3 s of silence started with three loops.
+TEST(SoundsInPlayer, RecordedToneLoopsAndStreamLength) {
+  swtest::TTempDir dir;
+  const std::string tone = dir.File("tone.wav"), burst = dir.File("burst.wav");
+  Shell("sox -n -r 44100 -c 1 -b 16 " + Quote(tone) + " synth 1 sine 440");
+  Shell("sox -n -r 44100 -c 1 -b 16 " + Quote(burst) + " synth 0.3 sine 440 pad 0 0.3");
+  TFlashMovie movie(0, 0, 100, 100, 12);
+  movie.SetVersion(8);
+  TFlashSound& stream = movie.BackgroundSound();
+  stream.LoadFromFile(tone);
+  stream.SetWaveCompressBit(0);
+  TFlashSound& event = movie.AddSound(burst);
+  event.SetWaveCompressBit(0);
+  ASSERT_TRUE(movie.FrameActions().Compile("trace(\"stream\");"));
+  movie.ShowFrame(36);
+  movie.StartSound(event.CharacterId()).SoundInfo.SetLoopCount(3);
+  ASSERT_TRUE(movie.FrameActions().Compile("trace(\"event\"); stop();"));
+  movie.ShowFrame();
+  movie.MakeStream();
+  player::PlayerRequest req;
+  req.movie = player::PlayerOutputPath("sounds/recorded.swf");
+  movie.SaveToFile(req.movie);
+  req.realTime = true;
+  req.audio = player::PlayerOutputPath("sounds/recorded.wav");
+  req.time = 6000;
+  const player::PlayerReport rep = player::PlayerRun(req);
+  ASSERT_TRUE(rep.Played()) << rep.Summary();
+  const player::PlayerAudio audio = player::PlayerAudio::Load(rep);
+  // Measured on the recording alone: what plays, how long, at what pitch.
+  // Lengths and spacings are medians, so that one stutter of a loaded
+  // machine does not decide.
+  const std::vector<player::PlayerAudio::Span> spans = audio.Sounds();
+  std::string seen;
+  for (const auto& sp : spans) seen += " " + std::to_string(sp.from) + ".." + std::to_string(sp.to);
+  ASSERT_GE(spans.size(), 4u) << "spans:" << seen << "\n" << rep.Summary();
+  const auto longest = std::max_element(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
+    return a.Length() < b.Length();
+  });
+  // The stream: the tone for the one second its frames hold, at 440 Hz.
+  EXPECT_NEAR(longest->Length(), 1000, 100) << seen;
+  EXPECT_NEAR(audio.Frequency(longest->from + 100, longest->to - 100), 440, 440 * 0.01) << seen;
+  // The event sound after it, three times over: a 0.3 s burst every 0.6 s,
+  // then nothing.
+  const std::vector<player::PlayerAudio::Span> bursts(longest + 1, spans.end());
+  ASSERT_EQ(bursts.size(), 3u) << seen;
+  std::vector<double> lengths, spacings, pitches;
+  for (size_t k = 0; k < bursts.size(); ++k) {
+    lengths.push_back(bursts[k].Length());
+    pitches.push_back(audio.Frequency(bursts[k].from + 30, bursts[k].to - 30));
+    if (k > 0) spacings.push_back(bursts[k].from - bursts[k - 1].from);
+  }
+  EXPECT_NEAR(player::PlayerAudio::Median(lengths), 300, 60) << seen;
+  EXPECT_NEAR(player::PlayerAudio::Median(spacings), 600, 80) << seen;
+  EXPECT_NEAR(player::PlayerAudio::Median(pitches), 440, 440 * 0.01) << seen;
+  EXPECT_GT(bursts[0].from - longest->to, 1000) << seen;
 }
 
 }  // namespace
