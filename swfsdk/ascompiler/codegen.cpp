@@ -1020,9 +1020,16 @@ void TGenerator::Try(TTryStmtNode& s) {
 }
 
 void TGenerator::WaitForFrame(TWaitForFrameNode& s) {
-  S.WaitForFrame(static_cast<uint16_t>(s.Frame), 0);
+  // The record holds a 16-bit frame; any other number goes on the stack for
+  // the stack form, rather than wrapping into a frame that exists.
+  const bool inRecord = s.Frame >= 0 && s.Frame <= 0xFFFF;
+  if (inRecord) {
+    S.WaitForFrame(static_cast<uint16_t>(s.Frame), 0);
+  } else {
+    S.Push(static_cast<int64_t>(s.Frame));
+    S.WaitForFrame2(0);
+  }
   const size_t index = S.Actions().Count() - 1;
-  auto& record = dynamic_cast<TSWFActionWaitForFrame&>(S.Actions()[index]);
   Node(s.Stmt);
   size_t skip = 0;
   for (size_t i = index + 1; i < S.Actions().Count(); ++i)
@@ -1030,7 +1037,11 @@ void TGenerator::WaitForFrame(TWaitForFrameNode& s) {
   // The record's skip count is one byte: a general error of the action
   // layer, not a compile error.
   if (skip >= 256) throw ESWFActionError("ActionWaitForFrame: invalid SkipCount parameter.");
-  record.SkipCount = static_cast<uint8_t>(skip);
+  if (inRecord) {
+    dynamic_cast<TSWFActionWaitForFrame&>(S.Actions()[index]).SkipCount = static_cast<uint8_t>(skip);
+  } else {
+    dynamic_cast<TSWFActionWaitForFrame2&>(S.Actions()[index]).SkipCount = static_cast<uint8_t>(skip);
+  }
 }
 
 void TGenerator::VarDecl(TVarDeclNode& d) {

@@ -152,6 +152,12 @@ void TFlashActionScript::StoreRegister(uint8_t number) {
 TSWFActionTry& TFlashActionScript::Try() { return Append<TSWFActionTry>(); }
 TSWFActionWith& TFlashActionScript::With() { return Append<TSWFActionWith>(); }
 
+TSWFActionWaitForFrame2& TFlashActionScript::WaitForFrame2(uint8_t skipCount) {
+  auto& record = Append<TSWFActionWaitForFrame2>();
+  record.SkipCount = skipCount;
+  return record;
+}
+
 void TFlashActionScript::WaitForFrame(uint16_t frame, uint8_t skipCount) {
   auto& record = Append<TSWFActionWaitForFrame>();
   record.Frame = frame;

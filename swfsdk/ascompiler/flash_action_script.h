@@ -89,6 +89,8 @@ class TFlashActionScript : public TFlashObject {
   TSWFActionTry& Try();
   TSWFActionWith& With();
   void WaitForFrame(uint16_t frame, uint8_t skipCount);
+  // The stack form: the frame is popped (a number beyond the record's 16 bits).
+  TSWFActionWaitForFrame2& WaitForFrame2(uint8_t skipCount);
   // Places `marker` (or a new backward marker) at the end of the list.
   TSWFOffsetMarker& SetMarker(std::shared_ptr<TSWFOffsetMarker> marker = nullptr,
                               bool backward = true);

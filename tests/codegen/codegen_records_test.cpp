@@ -134,6 +134,13 @@ const RecordCase kRecordCases[] = {
      "  Play\n"
      "  Push undefined\n"
      "  Pop\n"},
+    // A frame beyond the record's 16 bits is asked for on the stack.
+    {"IfFrameLoadedBeyondSixteenBitsUsesTheStackForm", "ifFrameLoaded (70000) { play(); }",
+     "  Push 70000\n"
+     "  WaitForFrame2 3\n"
+     "  Play\n"
+     "  Push undefined\n"
+     "  Pop\n"},
     {"DefaultCaseKeepsItsPlaceAndIsTriedLast", "switch (x) { default: f(); case 1: g(); }",
      "  ConstantPool \"f\" \"g\" \"x\"\n"
      "  Jump L1\n"
