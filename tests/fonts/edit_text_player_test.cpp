@@ -41,7 +41,7 @@ player::PlayerReport Play(TFlashMovie& movie, const std::string& name, int shotA
   req.untilTrace = "#end";
   req.time = shotAt > 0 ? std::max(shotAt + 200, 1000) : 3000;
   if (shotAt > 0) {
-    req.untilTrace.reset();
+    req.untilTrace.clear();
     req.shots.push_back({shotAt, player::PlayerOutputPath("fonts/" + name + ".png")});
   }
   return player::PlayerRun(req);

@@ -239,7 +239,7 @@ std::vector<std::string> PlayerRequest::Arguments() const {
     }
     a.insert(a.end(), {"--key", v});
   }
-  if (untilTrace) a.insert(a.end(), {"--until-trace", *untilTrace});
+  if (!untilTrace.empty()) a.insert(a.end(), {"--until-trace", untilTrace});
   a.insert(a.end(), {"--timeout", std::to_string(timeout)});
   if (stall >= 0) a.insert(a.end(), {"--stall", std::to_string(stall)});
   if (!renderer.empty()) a.insert(a.end(), {"--renderer", renderer});

@@ -71,7 +71,7 @@ struct PlayerRequest {
   std::vector<PlayerPoint> presses, moves, releases;
   std::vector<std::string> companions;  // files served beside the movie under their names
   int boxWidth = 0, boxHeight = 0;    // player box; 0: the movie's stage size
-  std::optional<std::string> untilTrace;  // stop once the movie traces this text
+  std::string untilTrace;             // stop once the movie traces this text; empty: play on
   int timeout = 60000;                // wall-clock ms for the whole run
   int stall = -1;                     // wall-clock ms one step into the loaded movie may take; -1: default
   std::string renderer;               // "wgpu-webgl", "webgl", "canvas"; empty: Ruffle's choice
