@@ -49,7 +49,10 @@ class TServerConnection;
 class TProxyDispatch final : public IDispatch {
  public:
   TProxyDispatch(std::shared_ptr<TServerConnection> connection, int64_t handle)
-      : connection_(std::move(connection)), handle_(handle) {}
+      : connection_(std::move(connection)), handle_(handle) {
+    ObjectBorn();
+  }
+  ~TProxyDispatch() { ObjectDied(); }
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_POINTER;
@@ -66,7 +69,7 @@ class TProxyDispatch final : public IDispatch {
   HRESULT GetIDsOfNames(std::u16string_view name, DISPID* dispid) override;
   HRESULT Invoke(DISPID dispid, uint16_t flags, std::span<const Variant> args,
                  Variant* result, TExcepInfo* excep) override;
-  const TInterfaceInfo* GetTypeInfo() override { return nullptr; }
+  const TInterfaceInfo* GetTypeInfo() override;
 
   const std::shared_ptr<TServerConnection>& Connection() const { return connection_; }
   int64_t Handle() const { return handle_; }
@@ -76,6 +79,8 @@ class TProxyDispatch final : public IDispatch {
   int64_t handle_;
   uint32_t refs_ = 0;
   std::vector<std::u16string> names_;  // dispid n names names_[n - 1]
+  bool described_ = false;
+  std::unique_ptr<TInterfaceInfo> type_info_;  // from the server's "describe"
 };
 
 class TServerConnection : public std::enable_shared_from_this<TServerConnection> {
@@ -295,13 +300,16 @@ HRESULT TProxyDispatch::GetIDsOfNames(std::u16string_view name, DISPID* dispid) 
 HRESULT TProxyDispatch::Invoke(DISPID dispid, uint16_t flags, std::span<const Variant> args,
                                Variant* result, TExcepInfo* excep) {
   if (result) *result = Variant();
-  if (dispid < 1 || static_cast<size_t>(dispid) > names_.size()) return DISP_E_MEMBERNOTFOUND;
+  if (dispid != DISPID_VALUE && (dispid < 1 || static_cast<size_t>(dispid) > names_.size()))
+    return DISP_E_MEMBERNOTFOUND;
+  // The default member travels as the empty name.
+  std::string member = dispid == DISPID_VALUE ? std::string() : Utf16ToUtf8(names_[static_cast<size_t>(dispid) - 1]);
   try {
     json list = json::array();
     for (const Variant& a : args) list.push_back(connection_->Encode(a));
     json reply = connection_->Request(json{{"op", "invoke"},
                                            {"object", handle_},
-                                           {"member", Utf16ToUtf8(names_[static_cast<size_t>(dispid) - 1])},
+                                           {"member", member},
                                            {"flags", flags},
                                            {"args", std::move(list)}});
     Variant value = connection_->Result(reply);
@@ -312,6 +320,65 @@ HRESULT TProxyDispatch::Invoke(DISPID dispid, uint16_t flags, std::span<const Va
   } catch (const std::exception& e) {
     return Report(EOleError(E_UNEXPECTED, e.what()), connection_->ProgID(), excep);
   }
+}
+
+// The member table of a "describe" reply; null when the reply is not of
+// that form. Every member takes and returns any value (VT_VARIANT): the
+// server converts. The default member's entries carry DISPID_VALUE.
+std::unique_ptr<TInterfaceInfo> DescribedInterface(const json& result, TProxyDispatch& proxy) {
+  constexpr size_t kMaxMembers = 4096, kMaxParams = 64;
+  if (!result.is_object() || !result.contains("members") || !result["members"].is_array() ||
+      result["members"].size() > kMaxMembers)
+    return nullptr;
+  auto info = std::make_unique<TInterfaceInfo>();
+  if (result.contains("name") && result["name"].is_string()) info->name = result["name"];
+  std::string default_member;
+  if (result.contains("default") && result["default"].is_string()) default_member = result["default"];
+  for (const json& m : result["members"]) {
+    if (!m.is_object() || !m.contains("name") || !m["name"].is_string() || !m.contains("kind") ||
+        !m["kind"].is_string())
+      return nullptr;
+    TMemberInfo member{0, m["name"], TMemberKind::Method, {}, VT_VARIANT};
+    const std::string& kind = m["kind"].get_ref<const std::string&>();
+    if (kind == "get") {
+      member.kind = TMemberKind::PropertyGet;
+    } else if (kind == "put") {
+      member.kind = TMemberKind::PropertyPut;
+      member.result = VT_EMPTY;
+    } else if (kind != "method") {
+      return nullptr;
+    }
+    if (member.name.empty()) return nullptr;
+    if (m.contains("params")) {
+      if (!m["params"].is_array() || m["params"].size() > kMaxParams) return nullptr;
+      for (const json& p : m["params"]) {
+        if (!p.is_string()) return nullptr;
+        member.params.push_back({p.get<std::string>(), VT_VARIANT});
+      }
+    }
+    if (member.kind == TMemberKind::PropertyPut && member.params.empty()) member.params.push_back({"Value", VT_VARIANT});
+    if (!default_member.empty() && SameName(Utf8ToUtf16(default_member), member.name)) {
+      member.dispid = DISPID_VALUE;
+    } else if (Failed(proxy.GetIDsOfNames(Utf8ToUtf16(member.name), &member.dispid))) {
+      return nullptr;
+    }
+    info->members.push_back(std::move(member));
+  }
+  return info;
+}
+
+const TInterfaceInfo* TProxyDispatch::GetTypeInfo() {
+  if (!described_ && connection_->Connected()) {
+    described_ = true;
+    try {
+      json reply = connection_->Request(json{{"op", "describe"}, {"object", handle_}});
+      // A server that does not describe its objects answers an error.
+      if (!reply.contains("error") && reply.contains("result")) type_info_ = DescribedInterface(reply["result"], *this);
+    } catch (const std::exception&) {
+      // The connection is gone; the object has no table.
+    }
+  }
+  return type_info_.get();
 }
 
 }  // namespace

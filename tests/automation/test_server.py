@@ -14,6 +14,8 @@ class Child:
 
 
 class Calculator:
+    _default_member = "Child"
+
     def __init__(self):
         self.Name = "calc"
         self.Items = [Child(0), Child(1), Child(2)]
