@@ -19,6 +19,7 @@ struct sw_variant {
 // A copy of a member table, so that it outlives the object it came from.
 struct sw_type_info {
   TInterfaceInfo info;
+  std::string guid;
 };
 
 namespace {
@@ -133,12 +134,14 @@ sw_hresult sw_get_type_info(sw_object* object, sw_type_info** out) {
     if (!object) return Remember(E_POINTER, "No object", "");
     const TInterfaceInfo* info = AsDispatch(object)->GetTypeInfo();
     if (!info) return S_FALSE;
-    *out = new sw_type_info{*info};
+    *out = new sw_type_info{*info, info->iid == IID{} ? std::string() : info->iid.ToString()};
     return S_OK;
   });
 }
 
 const char* sw_type_info_name(const sw_type_info* info) { return info ? info->info.name.c_str() : ""; }
+
+const char* sw_type_info_guid(const sw_type_info* info) { return info ? info->guid.c_str() : ""; }
 
 int sw_type_info_count(const sw_type_info* info) {
   return info ? static_cast<int>(info->info.members.size()) : 0;
@@ -206,6 +209,16 @@ sw_variant* sw_variant_str(const char* utf8) {
   }
 }
 
+sw_variant* sw_variant_utf16(const uint16_t* data, size_t count) {
+  try {
+    std::u16string text;
+    if (data && count) text.assign(reinterpret_cast<const char16_t*>(data), count);
+    return NewVariant(Variant(std::move(text)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 sw_variant* sw_variant_bytes(const uint8_t* data, size_t size, int32_t lower_bound) {
   try {
     TByteArray array;
@@ -258,6 +271,22 @@ sw_hresult sw_variant_to_str(const sw_variant* value, char** out) {
     if (!copy) return Remember(E_OUTOFMEMORY, "Out of memory", "");
     std::memcpy(copy, text.c_str(), text.size() + 1);
     *out = copy;
+    return S_OK;
+  });
+}
+
+sw_hresult sw_variant_to_utf16(const sw_variant* value, uint16_t** out, size_t* count) {
+  if (!value || !out || !count) return E_POINTER;
+  *out = nullptr;
+  *count = 0;
+  return Guard([&]() -> sw_hresult {
+    std::u16string text = value->value.AsBStr();
+    if (text.empty()) return S_OK;
+    auto* copy = static_cast<uint16_t*>(std::malloc(text.size() * sizeof(uint16_t)));
+    if (!copy) return Remember(E_OUTOFMEMORY, "Out of memory", "");
+    std::memcpy(copy, text.data(), text.size() * sizeof(uint16_t));
+    *out = copy;
+    *count = text.size();
     return S_OK;
   });
 }

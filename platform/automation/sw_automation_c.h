@@ -94,6 +94,10 @@ typedef struct sw_member_info {
 
 sw_hresult sw_get_type_info(sw_object* object, sw_type_info** out);
 const char* sw_type_info_name(const sw_type_info* info);
+/* The interface's GUID, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", or ""
+ * when it has none (an out-of-process object's table). One GUID, one table:
+ * clients may keep what they learnt from a table by its GUID. */
+const char* sw_type_info_guid(const sw_type_info* info);
 int sw_type_info_count(const sw_type_info* info);
 /* Member `index` (0 to count - 1); E_INVALIDARG out of range. */
 sw_hresult sw_type_info_member(const sw_type_info* info, int index, sw_member_info* out);
@@ -118,6 +122,9 @@ sw_variant* sw_variant_i4(int32_t value);
 sw_variant* sw_variant_r8(double value);
 sw_variant* sw_variant_bool(int value); /* any non-zero: true */
 sw_variant* sw_variant_str(const char* utf8);
+/* A BSTR of `count` UTF-16 code units, held exactly (NULs and unpaired
+ * surrogates included). */
+sw_variant* sw_variant_utf16(const uint16_t* data, size_t count);
 sw_variant* sw_variant_bytes(const uint8_t* data, size_t size, int32_t lower_bound);
 sw_variant* sw_variant_object(sw_object* object); /* takes its own reference */
 void sw_variant_free(sw_variant* value);
@@ -129,6 +136,9 @@ sw_hresult sw_variant_to_r8(const sw_variant* value, double* out);
 sw_hresult sw_variant_to_bool(const sw_variant* value, int* out); /* 1 or 0 */
 /* A new UTF-8 text; free it with sw_free. */
 sw_hresult sw_variant_to_str(const sw_variant* value, char** out);
+/* The value as a BSTR in `*count` new UTF-16 code units; free them with
+ * sw_free (*out may be NULL when *count is 0). */
+sw_hresult sw_variant_to_utf16(const sw_variant* value, uint16_t** out, size_t* count);
 /* The bytes of a byte array, valid while the value lives. */
 sw_hresult sw_variant_bytes_get(const sw_variant* value, const uint8_t** data, size_t* size,
                                 int32_t* lower_bound);

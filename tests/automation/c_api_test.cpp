@@ -105,6 +105,7 @@ TEST(CInterface, InProcessMemberTableDefaultMemberAndLiveObjects) {
   ASSERT_EQ(sw_type_info_member(info, 0, &item), 0);
   EXPECT_STREQ(item.result_interface, "ISample");
   EXPECT_STREQ(sw_type_info_name(info), "IItems");
+  EXPECT_STREQ(sw_type_info_guid(info), "{5A3E0000-0000-4000-8000-000000000002}");
   sw_type_info_free(info);
   for (const char* name : {"", "Item", "item"}) {
     int32_t two = 2;
@@ -157,6 +158,21 @@ TEST(CInterface, VariantsAndCoercions) {
   EXPECT_EQ(std::memcmp(data, bytes, 3), 0);
   EXPECT_EQ(sw_variant_to_i4(array, &i), kTypeMismatch);
   sw_variant_free(array);
+  // UTF-16 texts cross exactly: a NUL, an unpaired surrogate, a pair.
+  const uint16_t units[] = {u'a', 0, 0xD800, u'b', 0xD83C, 0xDFAC};
+  sw_variant* wide = sw_variant_utf16(units, 6);
+  uint16_t* back = nullptr;
+  size_t count = 0;
+  ASSERT_EQ(sw_variant_to_utf16(wide, &back, &count), 0);
+  ASSERT_EQ(count, 6u);
+  EXPECT_EQ(std::memcmp(back, units, sizeof units), 0);
+  sw_free(back);
+  sw_variant_free(wide);
+  sw_variant* number = sw_variant_i4(-12);
+  ASSERT_EQ(sw_variant_to_utf16(number, &back, &count), 0);  // coerced like any BSTR read
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(back), count), u"-12");
+  sw_free(back);
+  sw_variant_free(number);
 }
 
 TEST(CInterface, UnregisteredProgId) {
@@ -214,6 +230,11 @@ TEST(CInterface, CallsAnOutOfProcessObject) {
   EXPECT_EQ(GetInt(child, "Index"), 7);
   sw_release(child);
   std::map<std::string, std::string> table = MemberTable(calc);
+  sw_type_info* described = nullptr;
+  ASSERT_EQ(sw_get_type_info(calc, &described), 0);
+  EXPECT_STREQ(sw_type_info_guid(described), "") << "a described table has no GUID";
+  EXPECT_STREQ(sw_type_info_name(described), "Calculator");
+  sw_type_info_free(described);
   EXPECT_EQ(table["m Add"].substr(table["m Add"].find(' ')), " 12 a:12 b:12");
   EXPECT_EQ(table["m Child"], "0 12 n:12");
   EXPECT_EQ(table["g Name"].substr(table["g Name"].find(' ')), " 12");
