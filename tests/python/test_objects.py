@@ -160,3 +160,19 @@ def test_an_object_belongs_to_its_thread(sample_server):
     # Once its thread has ended, nothing else can call it: released at once.
     made.clear()
     assert slidewright.live_objects() == before
+
+
+def test_copies_hold_their_own_reference_and_pickling_refuses(sample_server, no_leaks):
+    import copy
+    import pickle
+
+    s = slidewright.Dispatch(sample_server)
+    twin = copy.copy(s)
+    s.release()
+    twin.Value = 5  # still alive: the copy holds a reference of its own
+    assert copy.deepcopy(twin).Value == 5
+    with pytest.raises(TypeError, match="cannot be pickled"):
+        pickle.dumps(twin)
+    with pytest.raises(TypeError, match="come from Dispatch"):
+        type(twin)(12345, None)
+    del twin

@@ -182,6 +182,7 @@ def flush_releases():
 # Proxies
 
 _classes = {}  # interface table key -> proxy class
+_MADE_HERE = object()  # proxies are made by wrap() only
 
 
 class AutomationObject:
@@ -206,7 +207,9 @@ class AutomationObject:
 
     __slots__ = ("_handle", "_thread", "_table", "__weakref__")
 
-    def __init__(self, handle, table):
+    def __init__(self, handle, table, _token=None):
+        if _token is not _MADE_HERE:
+            raise TypeError("automation objects come from Dispatch, GetActiveObject or the calls of other objects")
         object.__setattr__(self, "_handle", handle)
         object.__setattr__(self, "_thread", threading.get_ident())
         object.__setattr__(self, "_table", table)
@@ -236,6 +239,16 @@ class AutomationObject:
 
     def __enter__(self):
         return self
+
+    def __copy__(self):
+        """Another proxy of the same object, with a reference of its own."""
+        return type(self)(lib.sw_addref(self._sw_handle()), self._table, _MADE_HERE)
+
+    def __deepcopy__(self, memo):
+        return self.__copy__()
+
+    def __reduce_ex__(self, protocol):
+        raise TypeError("automation objects cannot be pickled: they live in this process")
 
     def __exit__(self, *exc):
         self.release()
@@ -428,7 +441,7 @@ def wrap(handle):
     """The proxy of an object reference the caller owns (taken over)."""
     try:
         table = _read_table(handle)
-        return _class_of(table)(handle, table)
+        return _class_of(table)(handle, table, _MADE_HERE)
     except BaseException:
         lib.sw_release(handle)
         raise
