@@ -45,6 +45,17 @@ class Calculator:
         time.sleep(3600)
 
 
+# TEST_SERVER_DESCRIBE: "none" answers describe with an error (a server
+# that does not describe its objects), "malformed" with a table of the wrong
+# form.
+if os.environ.get("TEST_SERVER_DESCRIBE") == "none":
+    def _no_describe(obj):
+        raise sls.AutomationError("Unknown operation: describe", sls.E_UNEXPECTED)
+    sls._Server.describe = staticmethod(_no_describe)
+elif os.environ.get("TEST_SERVER_DESCRIBE") == "malformed":
+    sls._Server.describe = staticmethod(lambda obj: {"members": [{"name": 5, "kind": "get"}]})
+
+
 def create(progid, active):
     if active and os.environ.get("TEST_SERVER_RUNNING") != "1":
         return None

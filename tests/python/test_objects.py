@@ -176,3 +176,25 @@ def test_copies_hold_their_own_reference_and_pickling_refuses(sample_server, no_
     with pytest.raises(TypeError, match="come from Dispatch"):
         type(twin)(12345, None)
     del twin
+
+
+def test_objects_without_a_member_table(calculator, monkeypatch, no_leaks):
+    """A server that does not describe its objects: every attribute read is
+    a get or a parameterless call, call() takes arguments, the server's
+    "member not found" is an AttributeError."""
+    monkeypatch.setenv("TEST_SERVER_DESCRIBE", "none")
+    calc = slidewright.Dispatch(calculator)
+    monkeypatch.delenv("TEST_SERVER_DESCRIBE")
+    assert type(calc) is slidewright.AutomationObject
+    assert dir(calc) == ["call", "release"]
+    assert calc.name == "calc"
+    calc.Name = "renamed"
+    assert calc.NAME == "renamed"
+    assert calc.call("Add", 20, 22) == 42
+    assert calc.call("", 3).Index == 3  # the default member
+    assert calc(4).Index == 4 and calc[5].Index == 5
+    with pytest.raises(AttributeError) as caught:
+        calc.Missing
+    assert caught.value.hresult == slidewright.DISP_E_MEMBERNOTFOUND
+    assert not hasattr(calc, "Missing")
+    del calc
