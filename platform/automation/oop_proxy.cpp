@@ -322,58 +322,18 @@ HRESULT TProxyDispatch::Invoke(DISPID dispid, uint16_t flags, std::span<const Va
   }
 }
 
-// The member table of a "describe" reply; null when the reply is not of
-// that form. Every member takes and returns any value (VT_VARIANT): the
-// server converts. The default member's entries carry DISPID_VALUE.
-std::unique_ptr<TInterfaceInfo> DescribedInterface(const json& result, TProxyDispatch& proxy) {
-  constexpr size_t kMaxMembers = 4096, kMaxParams = 64;
-  if (!result.is_object() || !result.contains("members") || !result["members"].is_array() ||
-      result["members"].size() > kMaxMembers)
-    return nullptr;
-  auto info = std::make_unique<TInterfaceInfo>();
-  if (result.contains("name") && result["name"].is_string()) info->name = result["name"];
-  std::string default_member;
-  if (result.contains("default") && result["default"].is_string()) default_member = result["default"];
-  for (const json& m : result["members"]) {
-    if (!m.is_object() || !m.contains("name") || !m["name"].is_string() || !m.contains("kind") ||
-        !m["kind"].is_string())
-      return nullptr;
-    TMemberInfo member{0, m["name"], TMemberKind::Method, {}, VT_VARIANT};
-    const std::string& kind = m["kind"].get_ref<const std::string&>();
-    if (kind == "get") {
-      member.kind = TMemberKind::PropertyGet;
-    } else if (kind == "put") {
-      member.kind = TMemberKind::PropertyPut;
-      member.result = VT_EMPTY;
-    } else if (kind != "method") {
-      return nullptr;
-    }
-    if (member.name.empty()) return nullptr;
-    if (m.contains("params")) {
-      if (!m["params"].is_array() || m["params"].size() > kMaxParams) return nullptr;
-      for (const json& p : m["params"]) {
-        if (!p.is_string()) return nullptr;
-        member.params.push_back({p.get<std::string>(), VT_VARIANT});
-      }
-    }
-    if (member.kind == TMemberKind::PropertyPut && member.params.empty()) member.params.push_back({"Value", VT_VARIANT});
-    if (!default_member.empty() && SameName(Utf8ToUtf16(default_member), member.name)) {
-      member.dispid = DISPID_VALUE;
-    } else if (Failed(proxy.GetIDsOfNames(Utf8ToUtf16(member.name), &member.dispid))) {
-      return nullptr;
-    }
-    info->members.push_back(std::move(member));
-  }
-  return info;
-}
-
 const TInterfaceInfo* TProxyDispatch::GetTypeInfo() {
   if (!described_ && connection_->Connected()) {
     described_ = true;
     try {
       json reply = connection_->Request(json{{"op", "describe"}, {"object", handle_}});
       // A server that does not describe its objects answers an error.
-      if (!reply.contains("error") && reply.contains("result")) type_info_ = DescribedInterface(reply["result"], *this);
+      if (!reply.contains("error") && reply.contains("result"))
+        type_info_ = wire::DescribedInterface(reply["result"], [this](const std::string& name) {
+          DISPID dispid = DISPID_UNKNOWN;
+          GetIDsOfNames(Utf8ToUtf16(name), &dispid);
+          return dispid;
+        });
     } catch (const std::exception&) {
       // The connection is gone; the object has no table.
     }
