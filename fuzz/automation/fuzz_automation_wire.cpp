@@ -1,5 +1,5 @@
-// Fuzzes what an out-of-process server can send (reply lines and their
-// values) and the other texts the run time parses: numeric and boolean
+// Fuzzes what an out-of-process server can send (reply lines, their values
+// and described member tables) and the other texts the run time parses: numeric and boolean
 // text in conversions, registered command lines and GUIDs.
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Variant value = wire::ReplyResult(
         reply, [](int64_t) { return TComPtr<IDispatch>(); }, "Fuzz.Server");
     (void)wire::Encode(value, [](IDispatch*) { return std::optional<int64_t>(1); });
+  } catch (const EOleError&) {
+  }
+  try {
+    nlohmann::json reply = wire::ParseReply(text, "Fuzz.Server");
+    if (reply.contains("result"))
+      (void)wire::DescribedInterface(reply["result"], [](const std::string& name) {
+        return name.size() % 3 == 0 ? DISPID_UNKNOWN : static_cast<DISPID>(name.size());
+      });
   } catch (const EOleError&) {
   }
   Variant wide = Variant::FromUtf8(text);

@@ -206,6 +206,7 @@ std::string DescribeHResult(HRESULT hr) {
     case DISP_E_TYPEMISMATCH: return "Type mismatch";
     case DISP_E_UNKNOWNNAME: return "Unknown name";
     case DISP_E_OVERFLOW: return "Overflow";
+    case DISP_E_BADINDEX: return "Invalid index";
     case DISP_E_BADPARAMCOUNT: return "Invalid number of parameters";
     case REGDB_E_CLASSNOTREG: return "Class not registered";
     case MK_E_UNAVAILABLE: return "Operation unavailable";

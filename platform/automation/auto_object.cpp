@@ -7,11 +7,22 @@
 
 namespace sw::automation {
 
+namespace {
+std::atomic<int> g_live_objects{0};
+}  // namespace
+
+int LiveObjectCount() { return g_live_objects.load(); }
+void ObjectBorn() { ++g_live_objects; }
+void ObjectDied() { --g_live_objects; }
+
 TAutoObject::TAutoObject(const TInterfaceInfo& iface, std::string progid)
-    : iface_(iface), progid_(std::move(progid)) {}
+    : iface_(iface), progid_(std::move(progid)) {
+  ObjectBorn();
+}
 
 TAutoObject::~TAutoObject() {
   if (server_) server_->ObjectDestroyed();
+  ObjectDied();
 }
 
 void TAutoObject::AttachServer(TComServer& server) {

@@ -7,12 +7,19 @@
 #include "platform/automation/error_info.h"
 #include "platform/automation/late_bound.h"
 #include "platform/automation/sw_automation_c.h"
+#include "platform/automation/type_info.h"
 #include "platform/automation/variant.h"
 
 using namespace sw::automation;
 
 struct sw_variant {
   Variant value;
+};
+
+// A copy of a member table, so that it outlives the object it came from.
+struct sw_type_info {
+  TInterfaceInfo info;
+  std::string guid;
 };
 
 namespace {
@@ -59,6 +66,10 @@ sw_variant* NewVariant(Variant v) { return new (std::nothrow) sw_variant{std::mo
 }  // namespace
 
 extern "C" {
+
+int sw_abi_version(void) { return SW_AUTOMATION_ABI_VERSION; }
+
+int sw_live_objects(void) { return LiveObjectCount(); }
 
 sw_hresult sw_create(const char* progid, sw_object** out) {
   if (!out) return E_POINTER;
@@ -116,6 +127,55 @@ void sw_release(sw_object* object) {
   if (object) AsDispatch(object)->Release();
 }
 
+sw_hresult sw_get_type_info(sw_object* object, sw_type_info** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return Guard([&]() -> sw_hresult {
+    if (!object) return Remember(E_POINTER, "No object", "");
+    const TInterfaceInfo* info = AsDispatch(object)->GetTypeInfo();
+    if (!info) return S_FALSE;
+    *out = new sw_type_info{*info, info->iid == IID{} ? std::string() : info->iid.ToString()};
+    return S_OK;
+  });
+}
+
+const char* sw_type_info_name(const sw_type_info* info) { return info ? info->info.name.c_str() : ""; }
+
+const char* sw_type_info_guid(const sw_type_info* info) { return info ? info->guid.c_str() : ""; }
+
+int sw_type_info_count(const sw_type_info* info) {
+  return info ? static_cast<int>(info->info.members.size()) : 0;
+}
+
+sw_hresult sw_type_info_member(const sw_type_info* info, int index, sw_member_info* out) {
+  if (!info || !out) return E_POINTER;
+  if (index < 0 || static_cast<size_t>(index) >= info->info.members.size()) return E_INVALIDARG;
+  const TMemberInfo& m = info->info.members[static_cast<size_t>(index)];
+  out->dispid = m.dispid;
+  out->kind = m.kind == TMemberKind::Method        ? SW_DISPATCH_METHOD
+              : m.kind == TMemberKind::PropertyGet ? SW_DISPATCH_PROPERTYGET
+                                                   : SW_DISPATCH_PROPERTYPUT;
+  out->name = m.name.c_str();
+  out->help = m.help.c_str();
+  out->result_type = m.result;
+  out->result_interface = m.result_interface.c_str();
+  out->param_count = static_cast<int>(m.params.size());
+  return S_OK;
+}
+
+sw_hresult sw_type_info_param(const sw_type_info* info, int index, int param, const char** name,
+                              int* type) {
+  if (!info || !name || !type) return E_POINTER;
+  if (index < 0 || static_cast<size_t>(index) >= info->info.members.size()) return E_INVALIDARG;
+  const TMemberInfo& m = info->info.members[static_cast<size_t>(index)];
+  if (param < 0 || static_cast<size_t>(param) >= m.params.size()) return E_INVALIDARG;
+  *name = m.params[static_cast<size_t>(param)].name.c_str();
+  *type = m.params[static_cast<size_t>(param)].type;
+  return S_OK;
+}
+
+void sw_type_info_free(sw_type_info* info) { delete info; }
+
 const char* sw_error_description(void) { return t_last.description.c_str(); }
 const char* sw_error_source(void) { return t_last.source.c_str(); }
 sw_hresult sw_error_code(void) { return t_last.code; }
@@ -144,6 +204,16 @@ sw_variant* sw_variant_bool(int value) { return NewVariant(Variant::Bool(value !
 sw_variant* sw_variant_str(const char* utf8) {
   try {
     return NewVariant(Variant::FromUtf8(utf8 ? utf8 : ""));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+sw_variant* sw_variant_utf16(const uint16_t* data, size_t count) {
+  try {
+    std::u16string text;
+    if (data && count) text.assign(reinterpret_cast<const char16_t*>(data), count);
+    return NewVariant(Variant(std::move(text)));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -201,6 +271,22 @@ sw_hresult sw_variant_to_str(const sw_variant* value, char** out) {
     if (!copy) return Remember(E_OUTOFMEMORY, "Out of memory", "");
     std::memcpy(copy, text.c_str(), text.size() + 1);
     *out = copy;
+    return S_OK;
+  });
+}
+
+sw_hresult sw_variant_to_utf16(const sw_variant* value, uint16_t** out, size_t* count) {
+  if (!value || !out || !count) return E_POINTER;
+  *out = nullptr;
+  *count = 0;
+  return Guard([&]() -> sw_hresult {
+    std::u16string text = value->value.AsBStr();
+    if (text.empty()) return S_OK;
+    auto* copy = static_cast<uint16_t*>(std::malloc(text.size() * sizeof(uint16_t)));
+    if (!copy) return Remember(E_OUTOFMEMORY, "Out of memory", "");
+    std::memcpy(copy, text.data(), text.size() * sizeof(uint16_t));
+    *out = copy;
+    *count = text.size();
     return S_OK;
   });
 }

@@ -22,6 +22,10 @@ struct TInterfaceInfo;
 
 using DISPID = int32_t;
 inline constexpr DISPID DISPID_UNKNOWN = -1;
+// The default member: what a client reaches by calling or indexing the
+// object itself (`Item` of a collection, so that slides(1) is
+// slides.Item(1)). A member table gives it this dispid.
+inline constexpr DISPID DISPID_VALUE = 0;
 
 // Invoke flags; a caller may combine METHOD and PROPERTYGET.
 inline constexpr uint16_t DISPATCH_METHOD = 1;
@@ -60,7 +64,8 @@ class IDispatch : public IUnknown {
   virtual HRESULT Invoke(DISPID dispid, uint16_t flags,
                          std::span<const Variant> args, Variant* result,
                          TExcepInfo* excep) = 0;
-  // The member table this object is described by, or null.
+  // The member table this object is described by, or null. It lives as
+  // long as the object.
   virtual const TInterfaceInfo* GetTypeInfo() = 0;
 
  protected:
@@ -117,6 +122,13 @@ class TComPtr {
  private:
   T* p_ = nullptr;
 };
+
+// Objects of the run time alive in this process: every automation object
+// (TAutoObject) of every server library, and every out-of-process proxy.
+// Leak checks compare it before and after a run of calls.
+int LiveObjectCount();
+void ObjectBorn();
+void ObjectDied();
 
 // Typed access: QueryInterface into a TComPtr; null when not supported.
 template <class T>

@@ -31,6 +31,7 @@ inline constexpr HRESULT DISP_E_TYPEMISMATCH = MakeHResult(0x80020005);
 inline constexpr HRESULT DISP_E_UNKNOWNNAME = MakeHResult(0x80020006);
 inline constexpr HRESULT DISP_E_EXCEPTION = MakeHResult(0x80020009);
 inline constexpr HRESULT DISP_E_OVERFLOW = MakeHResult(0x8002000A);
+inline constexpr HRESULT DISP_E_BADINDEX = MakeHResult(0x8002000B);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeHResult(0x8002000E);
 inline constexpr HRESULT CLASS_E_NOAGGREGATION = MakeHResult(0x80040110);
 inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeHResult(0x80040111);

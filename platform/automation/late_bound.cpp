@@ -25,15 +25,20 @@ Variant TLateBound::Call(std::string_view name, std::vector<Variant> args) const
 Variant TLateBound::Invoke(std::string_view name, uint16_t flags,
                            std::span<const Variant> args) const {
   if (!object_) throw EOleError(E_POINTER, "Call of " + std::string(name) + " on no object");
-  DISPID dispid = DISPID_UNKNOWN;
-  std::u16string wide = Utf8ToUtf16(name);
-  HRESULT hr = object_->GetIDsOfNames(wide, &dispid);
-  if (Failed(hr)) throw EOleError(hr, "Unknown name: " + std::string(name));
+  // An empty name is the default member, which has a dispid of its own.
+  DISPID dispid = DISPID_VALUE;
+  HRESULT hr = S_OK;
+  if (!name.empty()) {
+    hr = object_->GetIDsOfNames(Utf8ToUtf16(name), &dispid);
+    if (Failed(hr)) throw EOleError(hr, "Unknown name: " + std::string(name));
+  }
   ClearErrorInfo();
   Variant result;
   TExcepInfo excep;
   hr = object_->Invoke(dispid, flags, args, &result, &excep);
   if (Failed(hr)) {
+    if (excep.description.empty() && hr == DISP_E_MEMBERNOTFOUND && name.empty())
+      throw EOleError(hr, "The object has no default member");
     if (!excep.description.empty())
       throw EOleError(hr, Utf16ToUtf8(excep.description), Utf16ToUtf8(excep.source));
     ThrowFromErrorInfo(hr);

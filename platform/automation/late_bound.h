@@ -1,6 +1,7 @@
 // TLateBound: a client's handle on a dispatch object, called by member name
-// as a late-bound automation client does. Failures raise EOleError carrying
-// the server's code, description and source.
+// as a late-bound automation client does; an empty name calls the default
+// member (DISPID_VALUE). Failures raise EOleError carrying the server's code,
+// description and source.
 #pragma once
 
 #include <span>

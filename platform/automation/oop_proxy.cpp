@@ -49,7 +49,10 @@ class TServerConnection;
 class TProxyDispatch final : public IDispatch {
  public:
   TProxyDispatch(std::shared_ptr<TServerConnection> connection, int64_t handle)
-      : connection_(std::move(connection)), handle_(handle) {}
+      : connection_(std::move(connection)), handle_(handle) {
+    ObjectBorn();
+  }
+  ~TProxyDispatch() { ObjectDied(); }
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_POINTER;
@@ -66,7 +69,7 @@ class TProxyDispatch final : public IDispatch {
   HRESULT GetIDsOfNames(std::u16string_view name, DISPID* dispid) override;
   HRESULT Invoke(DISPID dispid, uint16_t flags, std::span<const Variant> args,
                  Variant* result, TExcepInfo* excep) override;
-  const TInterfaceInfo* GetTypeInfo() override { return nullptr; }
+  const TInterfaceInfo* GetTypeInfo() override;
 
   const std::shared_ptr<TServerConnection>& Connection() const { return connection_; }
   int64_t Handle() const { return handle_; }
@@ -76,6 +79,8 @@ class TProxyDispatch final : public IDispatch {
   int64_t handle_;
   uint32_t refs_ = 0;
   std::vector<std::u16string> names_;  // dispid n names names_[n - 1]
+  bool described_ = false;
+  std::unique_ptr<TInterfaceInfo> type_info_;  // from the server's "describe"
 };
 
 class TServerConnection : public std::enable_shared_from_this<TServerConnection> {
@@ -295,13 +300,16 @@ HRESULT TProxyDispatch::GetIDsOfNames(std::u16string_view name, DISPID* dispid) 
 HRESULT TProxyDispatch::Invoke(DISPID dispid, uint16_t flags, std::span<const Variant> args,
                                Variant* result, TExcepInfo* excep) {
   if (result) *result = Variant();
-  if (dispid < 1 || static_cast<size_t>(dispid) > names_.size()) return DISP_E_MEMBERNOTFOUND;
+  if (dispid != DISPID_VALUE && (dispid < 1 || static_cast<size_t>(dispid) > names_.size()))
+    return DISP_E_MEMBERNOTFOUND;
+  // The default member travels as the empty name.
+  std::string member = dispid == DISPID_VALUE ? std::string() : Utf16ToUtf8(names_[static_cast<size_t>(dispid) - 1]);
   try {
     json list = json::array();
     for (const Variant& a : args) list.push_back(connection_->Encode(a));
     json reply = connection_->Request(json{{"op", "invoke"},
                                            {"object", handle_},
-                                           {"member", Utf16ToUtf8(names_[static_cast<size_t>(dispid) - 1])},
+                                           {"member", member},
                                            {"flags", flags},
                                            {"args", std::move(list)}});
     Variant value = connection_->Result(reply);
@@ -312,6 +320,25 @@ HRESULT TProxyDispatch::Invoke(DISPID dispid, uint16_t flags, std::span<const Va
   } catch (const std::exception& e) {
     return Report(EOleError(E_UNEXPECTED, e.what()), connection_->ProgID(), excep);
   }
+}
+
+const TInterfaceInfo* TProxyDispatch::GetTypeInfo() {
+  if (!described_ && connection_->Connected()) {
+    described_ = true;
+    try {
+      json reply = connection_->Request(json{{"op", "describe"}, {"object", handle_}});
+      // A server that does not describe its objects answers an error.
+      if (!reply.contains("error") && reply.contains("result"))
+        type_info_ = wire::DescribedInterface(reply["result"], [this](const std::string& name) {
+          DISPID dispid = DISPID_UNKNOWN;
+          GetIDsOfNames(Utf8ToUtf16(name), &dispid);
+          return dispid;
+        });
+    } catch (const std::exception&) {
+      // The connection is gone; the object has no table.
+    }
+  }
+  return type_info_.get();
 }
 
 }  // namespace

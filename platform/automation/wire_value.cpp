@@ -184,4 +184,47 @@ Variant ReplyResult(const json& reply, const TMakeObject& make_object, const std
   return Decode(reply["result"], make_object, progid);
 }
 
+std::unique_ptr<TInterfaceInfo> DescribedInterface(const json& result, const TDispidOf& dispid_of) {
+  constexpr size_t kMaxMembers = 4096, kMaxParams = 64;
+  if (!result.is_object() || !result.contains("members") || !result["members"].is_array() ||
+      result["members"].size() > kMaxMembers)
+    return nullptr;
+  auto info = std::make_unique<TInterfaceInfo>();
+  if (result.contains("name") && result["name"].is_string()) info->name = result["name"];
+  std::string default_member;
+  if (result.contains("default") && result["default"].is_string()) default_member = result["default"];
+  for (const json& m : result["members"]) {
+    if (!m.is_object() || !m.contains("name") || !m["name"].is_string() || !m.contains("kind") ||
+        !m["kind"].is_string())
+      return nullptr;
+    TMemberInfo member{0, m["name"], TMemberKind::Method, {}, VT_VARIANT};
+    const std::string& kind = m["kind"].get_ref<const std::string&>();
+    if (kind == "get") {
+      member.kind = TMemberKind::PropertyGet;
+    } else if (kind == "put") {
+      member.kind = TMemberKind::PropertyPut;
+      member.result = VT_EMPTY;
+    } else if (kind != "method") {
+      return nullptr;
+    }
+    if (member.name.empty()) return nullptr;
+    if (m.contains("params")) {
+      if (!m["params"].is_array() || m["params"].size() > kMaxParams) return nullptr;
+      for (const json& p : m["params"]) {
+        if (!p.is_string()) return nullptr;
+        member.params.push_back({p.get<std::string>(), VT_VARIANT});
+      }
+    }
+    if (member.kind == TMemberKind::PropertyPut && member.params.empty()) member.params.push_back({"Value", VT_VARIANT});
+    if (!default_member.empty() && SameName(Utf8ToUtf16(default_member), member.name)) {
+      member.dispid = DISPID_VALUE;
+    } else {
+      member.dispid = dispid_of(member.name);
+      if (member.dispid == DISPID_UNKNOWN) return nullptr;
+    }
+    info->members.push_back(std::move(member));
+  }
+  return info;
+}
+
 }  // namespace sw::automation::wire

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/automation/type_info.h"
 #include "platform/automation/variant.h"
 
 namespace sw::automation::wire {
@@ -37,5 +39,13 @@ Variant Decode(const nlohmann::json& value, const TMakeObject& make_object, cons
 // The reply's result, or its error raised as EOleError (the server's code,
 // description and source; E_FAIL when it gave no failure code).
 Variant ReplyResult(const nlohmann::json& reply, const TMakeObject& make_object, const std::string& progid);
+
+// The dispid a member name gets in a described table (DISPID_UNKNOWN: none).
+using TDispidOf = std::function<DISPID(const std::string& name)>;
+
+// The member table of a "describe" result; null when it is not of that form.
+// Every member takes and returns any value (VT_VARIANT): the server converts.
+// The default member's entries carry DISPID_VALUE.
+std::unique_ptr<TInterfaceInfo> DescribedInterface(const nlohmann::json& result, const TDispidOf& dispid_of);
 
 }  // namespace sw::automation::wire

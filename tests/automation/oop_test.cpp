@@ -7,6 +7,7 @@
 #include "platform/automation/late_bound.h"
 #include "platform/automation/oop_proxy.h"
 #include "platform/automation/registration.h"
+#include "platform/automation/type_info.h"
 #include "temp_registry.h"
 
 namespace sw::automation {
@@ -109,6 +110,28 @@ TEST_F(OutOfProcess, RunningInstanceLookup) {
   unsetenv("TEST_SERVER_RUNNING");
   ASSERT_TRUE(object);
   EXPECT_EQ(TLateBound(object).Call("Add", {Variant(1), Variant(2)}), Variant(3));
+}
+
+// The member table a server describes, the default member as the empty
+// name, and servers that describe nothing or nonsense: no table, calls
+// still work.
+TEST_F(OutOfProcess, DescribedTablesAndTheDefaultMember) {
+  TLateBound calc = TLateBound::Create("Test.Calculator");
+  const TInterfaceInfo* info = calc.Object()->GetTypeInfo();
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->name, "Calculator");
+  EXPECT_EQ(info->Find(DISPID_VALUE, TMemberKind::Method)->name, "Child");
+  EXPECT_EQ(calc.Object()->GetTypeInfo(), info) << "asked once, kept by the proxy";
+  EXPECT_EQ(TLateBound(calc.Call("", {Variant(6)})).Get("Index"), Variant(6));
+  for (const char* mode : {"none", "malformed"}) {
+    setenv("TEST_SERVER_DESCRIBE", mode, 1);
+    TLateBound plain = TLateBound::Create("Test.Calculator");
+    unsetenv("TEST_SERVER_DESCRIBE");
+    EXPECT_EQ(plain.Object()->GetTypeInfo(), nullptr) << mode;
+    EXPECT_EQ(plain.Call("Add", {Variant(2), Variant(3)}), Variant(5)) << mode;
+  }
+  TLateBound child(calc.Call("Child", {Variant(1)}));
+  ExpectFailure([&] { child.Call("", {}); }, DISP_E_MEMBERNOTFOUND, "no default member");
 }
 
 TEST_F(OutOfProcess, BrokenServers) {

@@ -14,6 +14,8 @@ class Child:
 
 
 class Calculator:
+    _default_member = "Child"
+
     def __init__(self):
         self.Name = "calc"
         self.Items = [Child(0), Child(1), Child(2)]
@@ -41,6 +43,17 @@ class Calculator:
 
     def Hang(self):
         time.sleep(3600)
+
+
+# TEST_SERVER_DESCRIBE: "none" answers describe with an error (a server
+# that does not describe its objects), "malformed" with a table of the wrong
+# form.
+if os.environ.get("TEST_SERVER_DESCRIBE") == "none":
+    def _no_describe(obj):
+        raise sls.AutomationError("Unknown operation: describe", sls.E_UNEXPECTED)
+    sls._Server.describe = staticmethod(_no_describe)
+elif os.environ.get("TEST_SERVER_DESCRIBE") == "malformed":
+    sls._Server.describe = staticmethod(lambda obj: {"members": [{"name": 5, "kind": "get"}]})
 
 
 def create(progid, active):

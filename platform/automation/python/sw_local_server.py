@@ -15,6 +15,10 @@ exposes members as ordinary Python attributes:
 - an invoke whose member name is empty reaches the object's default member:
   the attribute its class names in _default_member (Item for collections).
 
+A "describe" request answers an object's member table from its class:
+properties and plain attributes are gets (and puts when they can be set or a
+put_<Name> exists), other callables methods with their parameter names.
+
 An object may define _attached() and _detached(): the first runs whenever a
 client gets a reference to it (each handle handed out), the second when the
 client releases that handle or its connection ends. Servers use them to
@@ -29,6 +33,7 @@ output carries the protocol.
 
 import base64
 import fcntl
+import inspect
 import json
 import os
 import selectors
@@ -129,6 +134,37 @@ class _Server:
                 return attr
         return None
 
+    @staticmethod
+    def describe(obj):
+        members = []
+        names = {n for n in dir(obj) if not n.startswith("_")}
+        for name in sorted(names):
+            if name.lower().startswith("put_"):
+                continue
+            attr = inspect.getattr_static(obj, name)
+            settable = any(n.lower() == "put_" + name.lower() for n in names)
+            if isinstance(attr, property):
+                members.append({"name": name, "kind": "get"})
+                settable = settable or attr.fset is not None
+            elif callable(attr) or isinstance(attr, (staticmethod, classmethod)):
+                try:
+                    params = [p.name for p in inspect.signature(getattr(obj, name)).parameters.values()
+                              if p.kind in (p.POSITIONAL_ONLY, p.POSITIONAL_OR_KEYWORD)]
+                except (TypeError, ValueError):
+                    params = []
+                members.append({"name": name, "kind": "method", "params": params})
+                continue
+            else:
+                members.append({"name": name, "kind": "get"})
+                settable = True
+            if settable:
+                members.append({"name": name, "kind": "put"})
+        reply = {"name": type(obj).__name__, "members": members}
+        default = getattr(obj, "_default_member", None)
+        if default:
+            reply["default"] = default
+        return reply
+
     def invoke(self, obj, member, flags, args):
         if flags & DISPATCH_PROPERTYPUT:
             setter = self.find(obj, "put_" + member)
@@ -171,6 +207,11 @@ class _Server:
         if op == "release":
             self.drop(request.get("object"))
             return None
+        if op == "describe":
+            obj = self.objects.get(request.get("object"))
+            if obj is None:
+                raise AutomationError("Unknown object", E_UNEXPECTED)
+            return self.describe(obj)
         raise AutomationError("Unknown operation: %s" % op, E_UNEXPECTED)
 
 
