@@ -1,0 +1,286 @@
+// `convert`: a slide show of pictures and metafiles, with every generation
+// option as a flag, and the web page that plays it. Everything the command
+// can check is checked before any work, every problem reported; the movie
+// and the page are then made by the library and put in place atomically.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "convert/convert_args.h"
+#include "convert/delay_list.h"
+#include "convert/option_files.h"
+#include "convert/options_json.h"
+#include "convert/output_files.h"
+#include "convert/png_loader.h"
+#include "convert/progress_line.h"
+#include "convert/slide_files.h"
+#include "movie/flash_movie.h"
+#include "presentation/assembler/slide_show_generation.h"
+#include "swf/stream.h"
+#include "wizard/webpage/data_folder.h"
+#include "wizard/webpage/html_page.h"
+#include "wizard/webpage/user_prompts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using swtool::TInputProblem;
+using swtool::TProgressLine;
+using swtool::TSlideFile;
+
+constexpr const char* kName = "slidewright convert";
+
+// The page unit's questions, answered as a command line must: an existing
+// page is replaced as the movie is (--no-clobber was checked before), and
+// an error message ends the conversion.
+class TCommandLinePrompts : public sw::wizard::TUserPrompts {
+ public:
+  void ShowMessage(const std::string& text, const std::string&, sw::wizard::TMessageIcon icon) override {
+    if (icon == sw::wizard::TMessageIcon::Error) throw std::runtime_error(text);
+    std::fprintf(stderr, "%s: %s\n", kName, text.c_str());
+  }
+  bool AskYesNo(const std::string&, const std::string&) override { return true; }
+};
+
+int32_t SlideFrames(const sw::TEMF2SWFOptions& o, int32_t delay) {
+  int64_t seconds = 0;
+  if (o.SlideShowMode() == sw::ssmNormal && delay >= 1) seconds = delay;
+  if (o.SlideShowMode() == sw::ssmFixed && o.AutomaticFixedTime() >= 1) seconds = o.AutomaticFixedTime();
+  return seconds == 0 ? 1 : static_cast<int32_t>(seconds * 8);
+}
+
+std::string SizeText(uintmax_t bytes) {
+  char text[32];
+  if (bytes < 1024) std::snprintf(text, sizeof text, "%ju bytes", bytes);
+  else if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%.1f KB", bytes / 1024.0);
+  else std::snprintf(text, sizeof text, "%.1f MB", bytes / (1024.0 * 1024.0));
+  return text;
+}
+
+// A path as one word for a POSIX shell.
+std::string ShellWord(const std::string& text) {
+  if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./+,:@") ==
+                           std::string::npos)
+    return text;
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+void Report(const std::vector<TInputProblem>& problems) {
+  for (const TInputProblem& p : problems) std::fprintf(stderr, "%s: %s: %s\n", kName, p.path.c_str(), p.reason.c_str());
+}
+
+// The slides with their delays, from --list or the inputs; problems of the
+// inputs and the delay flags are added.
+std::vector<TSlideFile> CollectSlides(const swtool::TConvertArgs& args, std::vector<TInputProblem>& problems) {
+  int32_t delay = 0;
+  if (args.delay && !swtool::ParseSeconds(*args.delay, delay)) {
+    problems.push_back({"--delay", "\"" + *args.delay + "\" is not a whole number of seconds from 0 to " +
+                                       std::to_string(swtool::kMaxSlideSeconds)});
+  }
+  std::vector<TSlideFile> slides;
+  if (args.listFile) {
+    if (!args.inputs.empty()) problems.push_back({"--list", "give the slides either in the list or as inputs"});
+    try {
+      for (const swtool::TListedSlide& listed : swtool::ReadSlideList(*args.listFile))
+        slides.push_back({listed.path, swtool::TFileKind::Unknown, 0, 0, listed.hasDelay ? listed.delay : delay});
+    } catch (const std::exception& e) {
+      problems.push_back({"--list", e.what()});
+    }
+    if (slides.empty() && problems.empty()) problems.push_back({*args.listFile, "the list names no slides"});
+    return slides;
+  }
+  if (args.inputs.empty()) {
+    problems.push_back({"INPUT", "no slides given (files or folders, or --list FILE)"});
+    return slides;
+  }
+  for (const std::string& path : swtool::ExpandInputs(args.inputs, problems))
+    slides.push_back({path, swtool::TFileKind::Unknown, 0, 0, delay});
+  if (args.delays) {
+    try {
+      const std::vector<int32_t> delays = swtool::ParseDelayList(*args.delays);
+      if (delays.size() != slides.size()) {
+        problems.push_back({"--delays", std::to_string(delays.size()) + " delays for " + std::to_string(slides.size()) +
+                                            " slides; give one per slide"});
+      } else {
+        for (size_t i = 0; i < slides.size(); ++i) slides[i].delay = delays[i];
+      }
+    } catch (const std::exception& e) {
+      problems.push_back({"--delays", e.what()});
+    }
+  }
+  return slides;
+}
+
+void PrintPlan(const std::vector<TSlideFile>& slides, const sw::TEMF2SWFOptions& options, const std::string& output,
+               const std::string& page) {
+  int64_t frames = 0;
+  for (size_t i = 0; i < slides.size(); ++i) {
+    const TSlideFile& s = slides[i];
+    const int32_t n = SlideFrames(options, s.delay);
+    frames += n;
+    std::printf("slide %zu: %s  %s  %d x %d  delay %d s  %d frame%s\n", i + 1, s.path.c_str(),
+                swtool::FileKindName(s.kind), s.width, s.height, s.delay, n, n == 1 ? "" : "s");
+  }
+  std::printf("movie: %s  %d x %d  %zu slide%s  %lld frames at 8 per second%s\n", output.c_str(), options.SlideWidth(),
+              options.SlideHeight(), slides.size(), slides.size() == 1 ? "" : "s", static_cast<long long>(frames),
+              options.AddPreloader() ? " and the preloader's" : "");
+  if (!page.empty()) std::printf("page: %s\n", page.c_str());
+}
+
+int RunConvert(const swtool::Args& rawArgs) {
+  CLI::App app;
+  swtool::TConvertArgs args;
+  swtool::DefineConvertArgs(app, args);
+  try {
+    std::vector<std::string> reversed(rawArgs.rbegin(), rawArgs.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(swtool::ConvertHelp().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s (see slidewright convert --help)\n", kName, e.what());
+    return 2;
+  }
+  swtool::NoteGivenArgs(app, args);
+
+  // The options: defaults, or the registry's values with --registry-key;
+  // the flags on top. The library itself never reads the registry here.
+  sw::TEMF2SWFConverter converter;
+  sw::TEMF2SWFOptions& options = converter.Options();
+  options.SetUseRegistry(false);
+  if (args.registryKey) {
+    options.SetRegistryKey(*args.registryKey);
+    try {
+      options.LoadFromRegistry();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: --registry-key %s: %s\n", kName, args.registryKey->c_str(), e.what());
+      return 1;
+    }
+  }
+  std::vector<std::string> flagProblems;
+  swtool::ApplyConvertArgs(args, options, flagProblems);
+  std::vector<TInputProblem> problems;
+  for (const std::string& p : flagProblems) problems.push_back({"option", p});
+  if (args.printOptions) {
+    if (!problems.empty()) {
+      for (const std::string& p : flagProblems) std::fprintf(stderr, "%s: %s\n", kName, p.c_str());
+      return 2;
+    }
+    std::fputs(swtool::OptionsJson(options).c_str(), stdout);
+    return 0;
+  }
+
+  std::vector<TSlideFile> slides = CollectSlides(args, problems);
+  for (TSlideFile& slide : slides) {
+    std::string reason;
+    if (!swtool::InspectSlideFile(slide, reason)) problems.push_back({slide.path, reason});
+  }
+  swtool::CheckOptionFiles(options, problems);
+  const std::string page = args.noHtml || args.output.empty() ? std::string() : sw::wizard::HTMLPagePath(args.output);
+  std::vector<std::string> inputPaths;
+  for (const TSlideFile& slide : slides) inputPaths.push_back(slide.path);
+  if (options.AddSoundtrack()) inputPaths.push_back(options.AudioFile());
+  if (options.AddPreloader()) inputPaths.push_back(options.PreloaderImageFile());
+  if (options.AddButtons()) inputPaths.push_back(options.SWFButtonFile());
+  std::erase(inputPaths, std::string());
+  swtool::CheckOutput(args.output, page, args.noClobber, inputPaths, problems);
+  int64_t frames = 0;
+  for (const TSlideFile& slide : slides) frames += SlideFrames(options, slide.delay);
+  if (frames > sw::TEMF2SWFConverter::kMaxFrames) {
+    problems.push_back({"delays", "the slides take " + std::to_string(frames) +
+                                      " frames (8 a second), more than the 65535 a movie can count; shorten them"});
+  }
+  if (!problems.empty()) {
+    for (const TInputProblem& p : problems) {
+      if (p.path == "option") std::fprintf(stderr, "%s: %s\n", kName, p.reason.c_str());
+      else Report({p});
+    }
+    return 2;
+  }
+  if (args.dryRun) {
+    PrintPlan(slides, options, args.output, page);
+    return 0;
+  }
+
+  // The conversion. Until the files are put in place nothing is written,
+  // so Ctrl-C or SIGTERM may simply end the process.
+  const auto started = std::chrono::steady_clock::now();
+  TProgressLine progress(stderr, TProgressLine::ModeFor(stderr, args.quiet, args.verbose));
+  swtool::InstallInterruptHandlers(progress.Mode() == TProgressLine::TMode::Terminal);
+  const int count = static_cast<int>(slides.size());
+  converter.OnProgress = [&](const sw::TConverterProgress& p) {
+    if (p.Stage == sw::TConverterProgress::psSlide) {
+      if (p.Slide < count) progress.Slide(p.Slide + 1, count, slides[static_cast<size_t>(p.Slide)].path);
+    } else if (p.Kind == 1) {
+      progress.Phase("writing the movie", p.Percent);
+    } else if (p.Kind == 2) {
+      progress.Phase("compressing", p.Percent);
+    }
+  };
+  std::vector<sw::TSlideEntry> entries;
+  for (const TSlideFile& slide : slides) entries.push_back({slide.path, std::to_string(slide.delay)});
+  try {
+    {
+      swtool::TPngLoaderScope pngLoader;
+      if (count > 0) progress.Slide(1, count, slides[0].path);
+      sw::GenerateSlideShow(converter, entries);
+    }
+    sw::TFlashMovie& movie = *converter.Movie();
+    const auto& messages = movie.CompileMessages().Bytes();
+    if (!messages.empty()) {
+      progress.Clear();
+      std::fprintf(stderr, "%s: warning: script compile messages:\n%s\n", kName,
+                   std::string(messages.begin(), messages.end()).c_str());
+    }
+    {
+      // Put in place with Ctrl-C held back: the old files or the new ones.
+      swtool::TSignalHold hold;
+      swtool::TPendingFile pending(args.output);
+      {
+        sw::TFileStream file(pending.TempPath(), sw::TFileMode::Create);
+        movie.SaveToStream(file);
+        file.Close();
+      }
+      if (!page.empty()) {
+        progress.Phase("writing the page", 100);
+        TCommandLinePrompts prompts;
+        sw::wizard::WriteHTMLPage(args.output, options.SlideWidth(), options.SlideHeight(), prompts,
+                                  sw::wizard::ProgramDataFolder());
+      }
+      pending.Commit();
+    }
+  } catch (const std::exception& e) {
+    progress.Clear();
+    std::fprintf(stderr, "%s: %s\n", kName, e.what());
+    return 1;
+  }
+
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::error_code ec;
+  char timeText[32];
+  std::snprintf(timeText, sizeof timeText, "%.1f s", seconds);
+  progress.Line("wrote " + args.output + " (" + SizeText(fs::file_size(args.output, ec)) + ", " +
+                std::to_string(count) + (count == 1 ? " slide" : " slides") + ") in " + timeText);
+  if (!page.empty()) {
+    const std::string folder = fs::path(args.output).parent_path().string();
+    progress.Line("wrote " + page + "; to play it, run: slidewright serve " + ShellWord(folder.empty() ? "." : folder));
+  }
+  return 0;
+}
+
+}  // namespace
+
+static const std::string kConvertHelp = swtool::ConvertHelp();
+
+SW_COMMAND("convert", "make a slide show (SWF) and its web page from pictures and metafiles", kConvertHelp.c_str(),
+           RunConvert);
