@@ -43,6 +43,15 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The first `limit` bytes of a file (fewer when it is shorter).
+std::vector<uint8_t> ReadHead(const std::string& path, size_t limit) {
+  std::vector<uint8_t> bytes(limit);
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
 bool ReadPngHeader(const std::string& path, int& width, int& height, std::string& reason) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -242,8 +251,14 @@ bool InspectSlideFile(TSlideFile& slide, std::string& reason) {
         break;
       }
       case TFileKind::Jpeg: {
-        const std::vector<uint8_t> bytes = ReadAll(slide.path);
-        const sw::TJPEGFrameInfo info = sw::ScanJPEGHeader(bytes.data(), bytes.size());
+        // The frame header comes early; a file whose metadata pushes it
+        // further is read whole.
+        std::vector<uint8_t> bytes = ReadHead(slide.path, 256 * 1024);
+        sw::TJPEGFrameInfo info = sw::ScanJPEGHeader(bytes.data(), bytes.size());
+        if (!info.Found && bytes.size() == 256 * 1024) {
+          bytes = ReadAll(slide.path);
+          info = sw::ScanJPEGHeader(bytes.data(), bytes.size());
+        }
         if (!info.Found || info.Width == 0 || info.Height == 0) {
           reason = "no JPEG frame header (the file is damaged or cut short)";
           return false;
