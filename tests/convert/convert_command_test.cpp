@@ -291,7 +291,62 @@ TEST_F(ConvertCommand, OptionsComeFromTheRegistryOnlyWhenAsked) {
   EXPECT_NE(r.out.find("\"SlideHeight\": 480"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"SoundTrackLoopCount\": 1"), std::string::npos) << r.out;
   ASSERT_EQ(Run({"convert", dir / "a.bmp", "-o", dir / "r.swf", "--no-html"}).status, 0);
+  // A key that holds nothing is a mistake, not a new key.
+  r = Run({"convert", dir / "a.bmp", "-o", dir / "r.swf", "--registry-key", "Software\\Test\\Typo"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no options are stored under that key"), std::string::npos) << r.err;
   EXPECT_EQ(ReadText(dir / "user.reg"), before);
+}
+
+// Flags whose effect shows in the options: each sets the field it names.
+TEST_F(ConvertCommand, FlagsSetTheOptionsTheyName) {
+  struct Case {
+    std::vector<std::string> flags;
+    std::vector<std::string> fields;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"\"UseVectorImages\": false", "\"EMF2SWF_HighestQuality\": true", "\"FitSlidesByHeight\": false",
+            "\"UseRegistry\": false", "\"SoundTrackLoop\": false", "\"ButtonsAlign\": \"BottomRight\""}},
+      {{"--vector"}, {"\"UseVectorImages\": true"}},
+      {{"--raster"}, {"\"UseVectorImages\": false"}},
+      {{"--no-highest-quality"}, {"\"EMF2SWF_HighestQuality\": false"}},
+      {{"--fit-height"}, {"\"FitSlidesByHeight\": true"}},
+      {{"--jpeg-quality", "40"}, {"\"JPEGQuality\": 40"}},
+      {{"--mode", "fixed", "--fixed-time", "12"}, {"\"SlideShowMode\": \"fixed\"", "\"AutomaticFixedTime\": 12"}},
+      {{"--preloader-text", "L\u00e4dt %d"}, {"\"PreloaderText\": \"L\u00e4dt %d\""}},
+      {{"--soundtrack", "x.mp3", "--loop"}, {"\"SoundTrackLoop\": true", "\"SoundTrackLoopCount\": 99"}},
+      {{"--soundtrack", "x.mp3", "--fade-in"}, {"\"SoundTrackFadeOut\": true", "\"AudioFile\": \"x.mp3\""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"convert", "--print-options"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const ToolResult r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string& f : c.fields) EXPECT_NE(r.out.find(f), std::string::npos) << f << "\n" << r.out;
+  }
+  EXPECT_EQ(Run({"convert", "--print-options", "--vector", "--raster"}).status, 2);
+}
+
+// Raster metafile slides: the quality changes the picture's data; fitting
+// by height makes the picture as tall as the area between the margins
+// (470 + 10 pixels) instead of following the width's scale (240 x 630/320
+// = 472.5, so 472 + 10).
+TEST_F(ConvertCommand, RasterFlagsChangeTheSlidePicture) {
+  auto jpegBytes = [&](const std::vector<std::string>& flags) {
+    std::vector<std::string> args = {"convert", dir / "c.emf", "-o", dir / "m.swf", "--no-html", "--no-preloader",
+                                     "--no-navbar"};
+    args.insert(args.end(), flags.begin(), flags.end());
+    EXPECT_EQ(Run(args).status, 0);
+    const std::string dump = Dump(dir / "m.swf");
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(dump, m, std::regex("DefineBitsJPEG2 \\(21\\) length (\\d+)"))) << dump;
+    return std::make_pair(m.empty() ? 0 : std::stoi(m[1]), dump);
+  };
+  const auto low = jpegBytes({"--jpeg-quality", "5"});
+  const auto high = jpegBytes({"--jpeg-quality", "95"});
+  EXPECT_LT(low.first * 2, high.first);
+  EXPECT_NE(jpegBytes({}).second.find("bounds=0,0,13000,9640"), std::string::npos);
+  EXPECT_NE(jpegBytes({"--fit-height"}).second.find("bounds=0,0,13000,9600"), std::string::npos);
 }
 
 TEST_F(ConvertCommand, InterruptionLeavesTheOldFilesOrNone) {

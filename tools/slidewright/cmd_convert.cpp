@@ -23,6 +23,7 @@
 #include "convert/progress_line.h"
 #include "convert/slide_files.h"
 #include "movie/flash_movie.h"
+#include "platform/registry/registry.h"
 #include "presentation/assembler/slide_show_generation.h"
 #include "swf/stream.h"
 #include "wizard/webpage/data_folder.h"
@@ -161,7 +162,16 @@ int RunConvert(const swtool::Args& rawArgs) {
   if (args.registryKey) {
     options.SetRegistryKey(*args.registryKey);
     try {
-      options.LoadFromRegistry();
+      // Reading a key creates it when missing; a mistyped key is an error
+      // here, not a new empty key.
+      sw::registry::TRegistry registry;
+      if (!registry.KeyExists(options.RegistryKey().empty() ? std::string(sw::kDefaultRegistryKey)
+                                                            : options.RegistryKey())) {
+        std::fprintf(stderr, "%s: --registry-key %s: no options are stored under that key\n", kName,
+                     args.registryKey->c_str());
+        return 2;
+      }
+      options.LoadFromRegistry(registry);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "%s: --registry-key %s: %s\n", kName, args.registryKey->c_str(), e.what());
       return 1;
