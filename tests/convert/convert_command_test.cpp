@@ -315,6 +315,9 @@ TEST_F(ConvertCommand, FlagsSetTheOptionsTheyName) {
       {{"--mode", "fixed", "--fixed-time", "12"}, {"\"SlideShowMode\": \"fixed\"", "\"AutomaticFixedTime\": 12"}},
       {{"--preloader-text", "L\u00e4dt %d"}, {"\"PreloaderText\": \"L\u00e4dt %d\""}},
       {{"--soundtrack", "x.mp3", "--loop"}, {"\"SoundTrackLoop\": true", "\"SoundTrackLoopCount\": 99"}},
+      {{"--soundtrack", "x.mp3", "--loop", "4"}, {"\"SoundTrackLoopCount\": 4"}},
+      // A word after --loop that is no number is an input, not a count.
+      {{"--soundtrack", "x.mp3", "--loop", "slide.jpg"}, {"\"SoundTrackLoopCount\": 99"}},
       {{"--soundtrack", "x.mp3", "--fade-in"}, {"\"SoundTrackFadeOut\": true", "\"AudioFile\": \"x.mp3\""}},
   };
   for (const Case& c : cases) {

@@ -144,7 +144,7 @@ int RunConvert(const swtool::Args& rawArgs) {
   swtool::DefineConvertArgs(app, args);
   try {
     std::vector<std::string> reversed(rawArgs.rbegin(), rawArgs.rend());
-    app.parse(reversed);
+    app.parse(swtool::SeparateLoopCount(reversed));
   } catch (const CLI::CallForHelp&) {
     std::fputs(swtool::ConvertHelp().c_str(), stdout);
     return 0;
@@ -152,7 +152,6 @@ int RunConvert(const swtool::Args& rawArgs) {
     std::fprintf(stderr, "%s: %s (see slidewright convert --help)\n", kName, e.what());
     return 2;
   }
-  swtool::NoteGivenArgs(app, args);
 
   // The options: defaults, or the registry's values with --registry-key;
   // the flags on top. The library itself never reads the registry here.

@@ -138,10 +138,12 @@ void DefineConvertArgs(CLI::App& app, TConvertArgs& a) {
   auto* sound = "Soundtrack";
   app.add_option("--soundtrack", a.soundtrack, "AddSoundtrack on, AudioFile: a WAV or MP3 file played with the show")
       ->type_name("FILE")->group(sound);
-  app.add_option("--loop", a.loopCount,
-                 "SoundTrackLoop on, SoundTrackLoopCount: play the soundtrack COUNT times (default 99); "
-                 "without --loop it plays once")
-      ->type_name("[=COUNT]")->expected(0, 1)->group(sound);
+  app.add_flag("--loop", a.loop,
+               "[COUNT] SoundTrackLoop on, SoundTrackLoopCount: play the soundtrack COUNT times (default 99; "
+               "also --loop=COUNT); without --loop it plays once")
+      ->group(sound);
+  // The count after --loop, moved here by SeparateLoopCount.
+  app.add_option("--loop-count", a.loopCount)->group("");
   app.add_flag("--fade-in", a.fadeIn,
                "SoundTrackFadeOut (the dialog's \"Add Fade Out effect\"): the soundtrack starts silent and its "
                "volume rises; this form always loops (999 times)")
@@ -171,6 +173,7 @@ void DefineConvertArgs(CLI::App& app, TConvertArgs& a) {
   app.get_option("--list")->excludes("--delays");
   app.get_option("--fade-in")->needs("--soundtrack");
   app.get_option("--loop")->needs("--soundtrack");
+  app.get_option("--loop-count")->needs("--loop");
   app.footer(
       "\nEvery flag names the option it sets; the others keep their defaults (or the registry's values with\n"
       "--registry-key). A PNG slide keeps its transparency.\n\n"
@@ -185,7 +188,22 @@ void DefineConvertArgs(CLI::App& app, TConvertArgs& a) {
       "`slidewright serve DIR` serves it on 127.0.0.1.");
 }
 
-void NoteGivenArgs(const CLI::App& app, TConvertArgs& args) { args.loop = app.count("--loop") > 0; }
+std::vector<std::string> SeparateLoopCount(std::vector<std::string> reversed) {
+  std::vector<std::string> args(reversed.rbegin(), reversed.rend()), out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    int32_t count = 0;
+    if (args[i].starts_with("--loop=")) {
+      out.insert(out.end(), {"--loop", "--loop-count", args[i].substr(7)});
+    } else if (args[i] == "--loop" && i + 1 < args.size() && ParseInt(args[i + 1], count)) {
+      out.insert(out.end(), {"--loop", "--loop-count", args[++i]});
+    } else {
+      out.push_back(args[i]);
+    }
+  }
+  return {out.rbegin(), out.rend()};
+}
+
+
 
 std::string ConvertHelp() {
   CLI::App app;
@@ -326,9 +344,7 @@ void ApplyConvertArgs(const TConvertArgs& a, sw::TEMF2SWFOptions& o, std::vector
     int32_t count = 0;
     if (a.loopCount && !a.loopCount->empty()) {
       if (!ParseInt(*a.loopCount, count) || count < 1 || count > 65535)
-        problems.push_back("--loop " + *a.loopCount +
-                           ": the count must be a whole number from 1 to 65535 (write --loop=COUNT, or put --loop "
-                           "after the inputs)");
+        problems.push_back("--loop " + *a.loopCount + ": the count must be a whole number from 1 to 65535");
       else
         o.SetSoundTrackLoopCount(count);
     } else if (!a.registryKey) {

@@ -41,7 +41,7 @@ struct TConvertArgs {
   bool noPreloader = false;
   std::optional<std::string> preloaderImage, preloaderText, progressColors;
   std::optional<std::string> soundtrack;
-  bool loop = false;  // --loop was given, with or without a count
+  bool loop = false;
   std::optional<std::string> loopCount;
   bool fadeIn = false;
 };
@@ -49,8 +49,11 @@ struct TConvertArgs {
 // Declares every option of the command on app, storing into args.
 void DefineConvertArgs(CLI::App& app, TConvertArgs& args);
 
-// Notes what parsing alone cannot tell (a --loop given without a count).
-void NoteGivenArgs(const CLI::App& app, TConvertArgs& args);
+// "--loop [COUNT]": the next word is the count only when it is a number, so
+// "--loop slide.jpg" keeps the slide. The count, after "--loop" or as
+// "--loop=COUNT", moves to the hidden option "--loop-count". The arguments
+// are in CLI11's order, last first.
+std::vector<std::string> SeparateLoopCount(std::vector<std::string> reversedArgs);
 
 // The full help text of the command.
 std::string ConvertHelp();
