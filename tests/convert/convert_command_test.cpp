@@ -81,6 +81,7 @@ TEST_F(ConvertCommand, ErrorsAreReportedBeforeAnyWorkAndLeaveNoOutput) {
   WriteBytes(dir / "photo.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
   WriteBytes(dir / "anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
   WriteBytes(dir / "empty.emf", {});
+  WriteBytes(dir / "red\033[31m.gif", ReadBytes(dir / "anim.gif"));
   {
     std::vector<uint8_t> bmp = ReadBytes(dir / "a.bmp");
     bmp.resize(bmp.size() / 2);
@@ -102,6 +103,9 @@ TEST_F(ConvertCommand, ErrorsAreReportedBeforeAnyWorkAndLeaveNoOutput) {
        "gone\\.bmp: no such file"},
       {"unsupported type", [&](auto& d) { return std::vector<std::string>{d / "anim.gif", "-o", out}; }, 2,
        "anim\\.gif: a GIF image, which cannot be a slide"},
+      {"name with control characters",
+       [&](auto& d) { return std::vector<std::string>{d / "red\033[31m.gif", "-o", out}; }, 2,
+       "red\\?\\[31m\\.gif: a GIF image"},
       {"PNG named .jpg", [&](auto& d) { return std::vector<std::string>{d / "photo.jpg", "-o", out}; }, 2,
        "photo\\.jpg: the content is a PNG image but the name ends in \"\\.jpg\"; rename it to end in \\.png"},
       {"empty EMF", [&](auto& d) { return std::vector<std::string>{d / "empty.emf", "-o", out}; }, 2,

@@ -33,6 +33,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using swtool::Printable;
 using swtool::TInputProblem;
 using swtool::TProgressLine;
 using swtool::TSlideFile;
@@ -76,8 +77,11 @@ std::string ShellWord(const std::string& text) {
   return word + "'";
 }
 
-void Report(const std::vector<TInputProblem>& problems) {
-  for (const TInputProblem& p : problems) std::fprintf(stderr, "%s: %s: %s\n", kName, p.path.c_str(), p.reason.c_str());
+// The problems with the flags first, then those of the files.
+void Report(const std::vector<std::string>& flagProblems, const std::vector<TInputProblem>& problems) {
+  for (const std::string& p : flagProblems) std::fprintf(stderr, "%s: %s\n", kName, Printable(p).c_str());
+  for (const TInputProblem& p : problems)
+    std::fprintf(stderr, "%s: %s: %s\n", kName, Printable(p.path).c_str(), Printable(p.reason).c_str());
 }
 
 // The slides with their delays, from --list or the inputs; problems of the
@@ -179,10 +183,9 @@ int RunConvert(const swtool::Args& rawArgs) {
   std::vector<std::string> flagProblems;
   swtool::ApplyConvertArgs(args, options, flagProblems);
   std::vector<TInputProblem> problems;
-  for (const std::string& p : flagProblems) problems.push_back({"option", p});
   if (args.printOptions) {
-    if (!problems.empty()) {
-      for (const std::string& p : flagProblems) std::fprintf(stderr, "%s: %s\n", kName, p.c_str());
+    if (!flagProblems.empty()) {
+      Report(flagProblems, {});
       return 2;
     }
     std::fputs(swtool::OptionsJson(options).c_str(), stdout);
@@ -200,7 +203,8 @@ int RunConvert(const swtool::Args& rawArgs) {
   for (const TSlideFile& slide : slides) inputPaths.push_back(slide.path);
   if (options.AddSoundtrack()) inputPaths.push_back(options.AudioFile());
   if (options.AddPreloader()) inputPaths.push_back(options.PreloaderImageFile());
-  if (options.AddButtons()) inputPaths.push_back(options.SWFButtonFile());
+  if (options.AddButtons() && !options.SWFButtonFile().starts_with("RES://"))
+    inputPaths.push_back(options.SWFButtonFile());
   std::erase(inputPaths, std::string());
   swtool::CheckOutput(args.output, page, args.noClobber, inputPaths, problems);
   int64_t frames = 0;
@@ -209,11 +213,8 @@ int RunConvert(const swtool::Args& rawArgs) {
     problems.push_back({"delays", "the slides take " + std::to_string(frames) +
                                       " frames (8 a second), more than the 65535 a movie can count; shorten them"});
   }
-  if (!problems.empty()) {
-    for (const TInputProblem& p : problems) {
-      if (p.path == "option") std::fprintf(stderr, "%s: %s\n", kName, p.reason.c_str());
-      else Report({p});
-    }
+  if (!flagProblems.empty() || !problems.empty()) {
+    Report(flagProblems, problems);
     return 2;
   }
   if (args.dryRun) {
@@ -270,7 +271,7 @@ int RunConvert(const swtool::Args& rawArgs) {
     }
   } catch (const std::exception& e) {
     progress.Clear();
-    std::fprintf(stderr, "%s: %s\n", kName, e.what());
+    std::fprintf(stderr, "%s: %s\n", kName, Printable(e.what()).c_str());
     return 1;
   }
 

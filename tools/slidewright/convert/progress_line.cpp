@@ -31,16 +31,13 @@ std::string TailColumns(const std::string& text, size_t columns) {
   return "..." + text.substr(at);
 }
 
-// Control characters of a file name shown as "?", so that a name cannot
-// move the cursor or recolour the terminal.
-std::string Printable(const std::string& text) {
-  std::string out = text;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return out;
-}
-
 }  // namespace
+
+std::string Printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return text;
+}
 
 TProgressLine::TMode TProgressLine::ModeFor(FILE* out, bool quiet, bool verbose) {
   if (quiet) return TMode::Quiet;

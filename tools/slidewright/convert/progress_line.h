@@ -9,6 +9,10 @@
 
 namespace swtool {
 
+// A text as printed on the terminal: control characters shown as "?", so
+// that a file's name cannot move the cursor or recolour the terminal.
+std::string Printable(std::string text);
+
 class TProgressLine {
  public:
   enum class TMode { Quiet, Lines, Silent, Terminal };
