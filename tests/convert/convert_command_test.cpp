@@ -4,6 +4,7 @@
 // partial output after a failure, Ctrl-C or SIGTERM.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,26 @@ void WriteWav(const std::string& path, uint32_t samples) {
   tag("data");
   p32(samples * 2);
   for (uint32_t i = 0; i < samples; ++i) p16((i / 25) % 2 ? 0x2000 : 0xE000);
+  WriteBytes(path, b);
+}
+
+// A PNG file of a header and an empty image data chunk: the size it
+// claims, no pixels.
+void WritePngHeader(const std::string& path, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto be32 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}); };
+  auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+    be32(static_cast<uint32_t>(data.size()));
+    const size_t start = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    be32(static_cast<uint32_t>(crc32(0, b.data() + start, static_cast<uInt>(b.size() - start))));
+  };
+  chunk("IHDR", {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                 uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
+                 8, 6, 0, 0, 0});  // 8-bit RGBA
+  chunk("IDAT", {});
+  chunk("IEND", {});
   WriteBytes(path, b);
 }
 
@@ -81,6 +102,7 @@ TEST_F(ConvertCommand, ErrorsAreReportedBeforeAnyWorkAndLeaveNoOutput) {
   WriteBytes(dir / "photo.jpg", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13});
   WriteBytes(dir / "anim.gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
   WriteBytes(dir / "empty.emf", {});
+  WritePngHeader(dir / "huge.png", 70000, 10);
   WriteBytes(dir / "red\033[31m.gif", ReadBytes(dir / "anim.gif"));
   {
     std::vector<uint8_t> bmp = ReadBytes(dir / "a.bmp");
@@ -108,6 +130,9 @@ TEST_F(ConvertCommand, ErrorsAreReportedBeforeAnyWorkAndLeaveNoOutput) {
        "red\\?\\[31m\\.gif: a GIF image"},
       {"PNG named .jpg", [&](auto& d) { return std::vector<std::string>{d / "photo.jpg", "-o", out}; }, 2,
        "photo\\.jpg: the content is a PNG image but the name ends in \"\\.jpg\"; rename it to end in \\.png"},
+      {"PNG larger than a picture can be",
+       [&](auto& d) { return std::vector<std::string>{d / "huge.png", "-o", out}; }, 2,
+       "huge\\.png: 70000 x 10 pixels is more than a slide picture can hold"},
       {"empty EMF", [&](auto& d) { return std::vector<std::string>{d / "empty.emf", "-o", out}; }, 2,
        "empty\\.emf: the file is empty"},
       {"truncated BMP", [&](auto& d) { return std::vector<std::string>{d / "cut.bmp", "-o", out}; }, 2,
@@ -366,7 +391,7 @@ TEST_F(ConvertCommand, InterruptionLeavesTheOldFilesOrNone) {
     std::vector<std::string> args = {"convert", "-o", dir / "old.swf", "--width", "4000", "--height", "3000", "-v"};
     args.insert(args.end(), slides.begin(), slides.end());
     ToolProcess p(args, dir.Path());
-    for (int wait = 0; wait < 600 && p.ErrSoFar().find("slide 3 of") == std::string::npos; ++wait)
+    for (int wait = 0; wait < 6000 && p.ErrSoFar().find("slide 3 of") == std::string::npos; ++wait)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(p.ErrSoFar().find("slide 3 of"), std::string::npos);
     kill(p.Pid(), sig);

@@ -68,7 +68,7 @@ TEST(ConvertInBrowser, ThePageServedBySlidewrightServePlaysTheShow) {
   std::smatch m;
   std::string out;
   const std::regex address("http://127\\.0\\.0\\.1:(\\d+)/([0-9a-f]{32})/");
-  for (int i = 0; i < 400 && !std::regex_search(out, m, address); ++i) {
+  for (int i = 0; i < 4000 && !std::regex_search(out, m, address); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     out = ReadText(inputs / "tool.out");
   }

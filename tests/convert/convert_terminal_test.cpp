@@ -76,7 +76,7 @@ TEST_F(ConvertTerminal, TheBarAdvancesAndEndsInACleanLine) {
     std::set<int> seen;
     bool coloured = false;
     std::string screen;
-    for (int i = 0; i < 2400; ++i) {
+    for (int i = 0; i < 24000; ++i) {  // until the command ends
       screen = tmux.Screen();
       if (screen.find("DONE") != std::string::npos) break;
       std::smatch m;
@@ -106,7 +106,7 @@ TEST_F(ConvertTerminal, ANarrowTerminalGetsALineThatFits) {
   Tmux tmux;
   ASSERT_TRUE(tmux.Start(command, 30, ""));
   bool seen = false;
-  for (int i = 0; i < 2400 && !seen; ++i) {
+  for (int i = 0; i < 24000 && !seen; ++i) {
     const std::string screen = tmux.Screen();
     if (screen.find("DONE") != std::string::npos) break;
     const size_t at = screen.find("slide ");

@@ -7,19 +7,24 @@
 
 #include "movie/flash_movie.h"
 #include "movie/image.h"
+#include "platform/gdi/dib.h"
 
 namespace swtool {
+
+bool PngSizeFits(uint32_t width, uint32_t height) {
+  return width > 0 && height > 0 && width <= 65535 && height <= 65535 &&
+         int64_t(width) * height <= sw::gdi::kMaxDibPixels;
+}
 
 void LoadPngImage(sw::TFlashImage& image, const std::string& fileName) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, fileName.c_str()))
     throw std::runtime_error("Cannot read the PNG image \"" + fileName + "\": " + png.message);
-  // An image tag's sizes are 16-bit.
-  if (png.width == 0 || png.height == 0 || png.width > 65535 || png.height > 65535) {
+  if (!PngSizeFits(png.width, png.height)) {
     png_image_free(&png);
     throw std::runtime_error("Cannot read the PNG image \"" + fileName + "\": " + std::to_string(png.width) + " x " +
-                             std::to_string(png.height) + " pixels is beyond an image's 65535 x 65535");
+                             std::to_string(png.height) + " pixels is more than a slide picture can hold");
   }
   png.format = PNG_FORMAT_BGRA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(png));

@@ -3,11 +3,16 @@
 // a lossless image with alpha (DefineBitsLossless2).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "movie/image.h"
 
 namespace swtool {
+
+// An image tag's sizes are 16-bit, and the picture is held as a bitmap of
+// the GDI layer, whose pixel count is bounded.
+bool PngSizeFits(uint32_t width, uint32_t height);
 
 // Decodes a PNG file into the image (premultiplied ARGB, as lossless images
 // with alpha hold it) and has the image's movie write the alpha. Throws

@@ -13,6 +13,7 @@
 #include "movie/bmp_reader.h"
 #include "movie/jpeg_codec.h"
 #include "natural_order.h"
+#include "png_loader.h"
 #include "platform/gdi/emf.h"
 #include "platform/gdi/wmf.h"
 
@@ -62,6 +63,11 @@ bool ReadPngHeader(const std::string& path, int& width, int& height, std::string
   width = static_cast<int>(image.width);
   height = static_cast<int>(image.height);
   png_image_free(&image);
+  if (!PngSizeFits(image.width, image.height)) {
+    reason = std::to_string(image.width) + " x " + std::to_string(image.height) +
+             " pixels is more than a slide picture can hold";
+    return false;
+  }
   return true;
 }
 
