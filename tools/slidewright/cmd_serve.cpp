@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command.h"
+#include "convert/convert_args.h"
 #include "convert/natural_order.h"
 #include "wizard/webpage/page_server.h"
 
@@ -37,14 +38,15 @@ struct TServeArgs {
 };
 
 void DefineServeArgs(CLI::App& app, TServeArgs& a) {
+  swtool::UseShortOptionHelp(app);
   app.description(
       "Serves the web pages of a folder (written by slidewright convert or the wizard), their movies and\n"
       "Ruffle's files on 127.0.0.1 until Ctrl-C, and prints the address of each page. Other files are not\n"
       "served; the addresses start with a random path that other local users cannot guess.");
   app.add_option("folder", a.folder, "the folder of the pages (default: the current one)")->type_name("DIR");
   app.add_option("--port", a.port, "the port to listen on (default: a free one)")
-      ->type_name("N")
-      ->check(CLI::Range(0, 65535));
+      ->check(CLI::Range(0, 65535))
+      ->type_name("N");
   app.add_flag("--open", a.open, "open the first page in the desktop's browser (xdg-open)");
 }
 

@@ -54,7 +54,28 @@ const char* NavigationBarAlignName(sw::PresentationNavigationBarAlign align) {
   return align <= 7 ? kAlignNames[align] : "none (the bar sits at 0, 0)";
 }
 
+namespace {
+
+class TShortOptionFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
+    if (opt->get_type_size() == 0 || opt->get_type_name().empty()) return "";
+    std::string text = " " + opt->get_type_name();
+    if (opt->get_expected_max() == CLI::detail::expected_max_vector_size) text += " ...";
+    return text;
+  }
+};
+
+}  // namespace
+
+void UseShortOptionHelp(CLI::App& app) {
+  app.formatter(std::make_shared<TShortOptionFormatter>());
+  app.get_formatter()->column_width(32);
+}
+
 void DefineConvertArgs(CLI::App& app, TConvertArgs& a) {
+  UseShortOptionHelp(app);
   app.description(
       "Makes a Flash slide show (SWF) of pictures and metafiles, one slide per input file, in order,\n"
       "and a web page beside it that plays the show with Ruffle.");
@@ -139,8 +160,9 @@ void DefineConvertArgs(CLI::App& app, TConvertArgs& a) {
   app.add_option("--soundtrack", a.soundtrack, "AddSoundtrack on, AudioFile: a WAV or MP3 file played with the show")
       ->type_name("FILE")->group(sound);
   app.add_flag("--loop", a.loop,
-               "[COUNT] SoundTrackLoop on, SoundTrackLoopCount: play the soundtrack COUNT times (default 99; "
+               "SoundTrackLoop on, SoundTrackLoopCount: play the soundtrack COUNT times (default 99; "
                "also --loop=COUNT); without --loop it plays once")
+      ->option_text("[COUNT]")
       ->group(sound);
   // The count after --loop, moved here by SeparateLoopCount.
   app.add_option("--loop-count", a.loopCount)->group("");

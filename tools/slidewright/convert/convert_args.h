@@ -46,6 +46,10 @@ struct TConvertArgs {
   bool fadeIn = false;
 };
 
+// Help text of the options without CLI11's lists of the options each needs
+// or excludes (the descriptions say what matters): the value's name only.
+void UseShortOptionHelp(CLI::App& app);
+
 // Declares every option of the command on app, storing into args.
 void DefineConvertArgs(CLI::App& app, TConvertArgs& args);
 
