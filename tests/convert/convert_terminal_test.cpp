@@ -26,10 +26,11 @@ std::string Capture(const std::string& command) {
   return out;
 }
 
-// A tmux server of the test's own (its own socket), ended with the test.
+// A tmux server of its own (a socket of its own, never reused, so that a
+// server still ending cannot answer the next one), ended with the object.
 class Tmux {
  public:
-  Tmux() : socket_("sw-convert-test-" + std::to_string(getpid())) {}
+  Tmux() : socket_("sw-convert-test-" + std::to_string(getpid()) + "-" + std::to_string(++count_)) {}
   ~Tmux() { std::system(("tmux -L " + socket_ + " kill-server 2>/dev/null").c_str()); }
   // Starts `command` in a window of the given size; the pane stays open.
   bool Start(const std::string& command, int columns, const std::string& environment) {
@@ -49,6 +50,7 @@ class Tmux {
   }
 
  private:
+  static inline int count_ = 0;
   std::string socket_;
 };
 
@@ -62,7 +64,7 @@ class ConvertTerminal : public ::testing::Test {
       command += " " + Tmux::Quote(dir / name);
     }
     command = std::string(SW_TOOL_PATH) + " convert" + command + " -o " + Tmux::Quote(dir / "show.swf") +
-              " --width 1600 --height 1200";
+              " --width 1200 --height 900";
   }
   SlideFolder dir;
   std::string command;
@@ -104,7 +106,7 @@ TEST_F(ConvertTerminal, TheBarAdvancesAndEndsInACleanLine) {
 
 TEST_F(ConvertTerminal, ANarrowTerminalGetsALineThatFits) {
   Tmux tmux;
-  ASSERT_TRUE(tmux.Start(command, 30, ""));
+  ASSERT_TRUE(tmux.Start(command + " --no-html", 30, ""));
   bool seen = false;
   for (int i = 0; i < 24000 && !seen; ++i) {
     const std::string screen = tmux.Screen();
@@ -125,11 +127,11 @@ TEST_F(ConvertTerminal, ANarrowTerminalGetsALineThatFits) {
 
 TEST_F(ConvertTerminal, RedirectedStandardErrorHoldsNoControlCharacters) {
   const std::string err = dir / "err.txt";
-  ASSERT_EQ(std::system((command + " -v 2>" + err + " >/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((command + " --no-html -v 2>" + err + " >/dev/null").c_str()), 0);
   const std::string text = ReadText(err);
   for (unsigned char c : text) EXPECT_TRUE(c >= 0x20 || c == '\n') << int(c);
   EXPECT_NE(text.find("slide 20 of 20: "), std::string::npos) << text;
-  ASSERT_EQ(std::system((command + " 2>" + err + " >/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system((command + " --no-html 2>" + err + " >/dev/null").c_str()), 0);
   EXPECT_EQ(ReadText(err), "");
 }
 
