@@ -142,91 +142,79 @@ void PrintPlan(const std::vector<TSlideFile>& slides, const sw::TEMF2SWFOptions&
   if (!page.empty()) std::printf("page: %s\n", page.c_str());
 }
 
-int RunConvert(const swtool::Args& rawArgs) {
-  CLI::App app;
-  swtool::TConvertArgs args;
-  swtool::DefineConvertArgs(app, args);
-  try {
-    std::vector<std::string> reversed(rawArgs.rbegin(), rawArgs.rend());
-    app.parse(swtool::SeparateLoopCount(reversed));
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(swtool::ConvertHelp().c_str(), stdout);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "%s: %s (see slidewright convert --help)\n", kName, e.what());
-    return 2;
-  }
-
-  // The options: defaults, or the registry's values with --registry-key;
-  // the flags on top. The library itself never reads the registry here.
-  sw::TEMF2SWFConverter converter;
-  sw::TEMF2SWFOptions& options = converter.Options();
+// The options: the defaults, or the registry's values with --registry-key
+// (the library itself never reads the registry here). Returns an exit
+// status when the key cannot be used, 0 otherwise.
+int LoadStoredOptions(const swtool::TConvertArgs& args, sw::TEMF2SWFOptions& options) {
   options.SetUseRegistry(false);
-  if (args.registryKey) {
-    options.SetRegistryKey(*args.registryKey);
-    try {
-      // Reading a key creates it when missing; a mistyped key is an error
-      // here, not a new empty key.
-      sw::registry::TRegistry registry;
-      if (!registry.KeyExists(options.RegistryKey().empty() ? std::string(sw::kDefaultRegistryKey)
-                                                            : options.RegistryKey())) {
-        std::fprintf(stderr, "%s: --registry-key %s: no options are stored under that key\n", kName,
-                     args.registryKey->c_str());
-        return 2;
-      }
-      options.LoadFromRegistry(registry);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s: --registry-key %s: %s\n", kName, args.registryKey->c_str(), e.what());
-      return 1;
-    }
-  }
-  std::vector<std::string> flagProblems;
-  swtool::ApplyConvertArgs(args, options, flagProblems);
-  std::vector<TInputProblem> problems;
-  if (args.printOptions) {
-    if (!flagProblems.empty()) {
-      Report(flagProblems, {});
+  if (!args.registryKey) return 0;
+  options.SetRegistryKey(*args.registryKey);
+  try {
+    // Reading a key creates it when missing; a mistyped key is an error
+    // here, not a new empty key.
+    sw::registry::TRegistry registry;
+    const std::string key = options.RegistryKey().empty() ? std::string(sw::kDefaultRegistryKey) : options.RegistryKey();
+    if (!registry.KeyExists(key)) {
+      std::fprintf(stderr, "%s: --registry-key %s: no options are stored under that key\n", kName,
+                   Printable(key).c_str());
       return 2;
     }
-    std::fputs(swtool::OptionsJson(options).c_str(), stdout);
-    return 0;
+    options.LoadFromRegistry(registry);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: --registry-key %s: %s\n", kName, Printable(*args.registryKey).c_str(), e.what());
+    return 1;
   }
+  return 0;
+}
 
-  std::vector<TSlideFile> slides = CollectSlides(args, problems);
+// Everything the command can check before any work: the slides, the files
+// the options name, the output and the movie's length.
+void CheckFiles(const swtool::TConvertArgs& args, const sw::TEMF2SWFOptions& options, const std::string& page,
+                std::vector<TSlideFile>& slides, std::vector<TInputProblem>& problems) {
   for (TSlideFile& slide : slides) {
     std::string reason;
     if (!swtool::InspectSlideFile(slide, reason)) problems.push_back({slide.path, reason});
   }
   swtool::CheckOptionFiles(options, problems);
-  const std::string page = args.noHtml || args.output.empty() ? std::string() : sw::wizard::HTMLPagePath(args.output);
-  std::vector<std::string> inputPaths;
-  for (const TSlideFile& slide : slides) inputPaths.push_back(slide.path);
-  if (options.AddSoundtrack()) inputPaths.push_back(options.AudioFile());
-  if (options.AddPreloader()) inputPaths.push_back(options.PreloaderImageFile());
-  if (options.AddButtons() && !options.SWFButtonFile().starts_with("RES://"))
-    inputPaths.push_back(options.SWFButtonFile());
-  std::erase(inputPaths, std::string());
-  swtool::CheckOutput(args.output, page, args.noClobber, inputPaths, problems);
+  std::vector<std::string> inputs;
+  for (const TSlideFile& slide : slides) inputs.push_back(slide.path);
+  if (options.AddSoundtrack()) inputs.push_back(options.AudioFile());
+  if (options.AddPreloader()) inputs.push_back(options.PreloaderImageFile());
+  if (options.AddButtons() && !options.SWFButtonFile().starts_with("RES://")) inputs.push_back(options.SWFButtonFile());
+  std::erase(inputs, std::string());
+  swtool::CheckOutput(args.output, page, args.noClobber, inputs, problems);
   int64_t frames = 0;
   for (const TSlideFile& slide : slides) frames += SlideFrames(options, slide.delay);
   if (frames > sw::TEMF2SWFConverter::kMaxFrames) {
     problems.push_back({"delays", "the slides take " + std::to_string(frames) +
                                       " frames (8 a second), more than the 65535 a movie can count; shorten them"});
   }
-  if (!flagProblems.empty() || !problems.empty()) {
-    Report(flagProblems, problems);
-    return 2;
-  }
-  if (args.dryRun) {
-    PrintPlan(slides, options, args.output, page);
-    return 0;
-  }
+}
 
-  // The conversion. Until the files are put in place nothing is written,
-  // so Ctrl-C or SIGTERM may simply end the process.
-  const auto started = std::chrono::steady_clock::now();
-  TProgressLine progress(stderr, TProgressLine::ModeFor(stderr, args.quiet, args.verbose));
-  swtool::InstallInterruptHandlers(progress.Mode() == TProgressLine::TMode::Terminal);
+// The movie made, its page written beside it, and the movie renamed into
+// place, with Ctrl-C held back meanwhile: the old files or the new ones.
+void WriteFiles(sw::TFlashMovie& movie, const sw::TEMF2SWFOptions& options, const std::string& output,
+                const std::string& page, TProgressLine& progress) {
+  swtool::TSignalHold hold;
+  swtool::TPendingFile pending(output);
+  {
+    sw::TFileStream file(pending.TempPath(), sw::TFileMode::Create);
+    movie.SaveToStream(file);
+    file.Close();
+  }
+  if (!page.empty()) {
+    progress.Phase("writing the page", 100);
+    TCommandLinePrompts prompts;
+    sw::wizard::WriteHTMLPage(output, options.SlideWidth(), options.SlideHeight(), prompts,
+                              sw::wizard::ProgramDataFolder());
+  }
+  pending.Commit();
+}
+
+// Generates the show and writes its files; false (the error printed) when
+// the library or a file failed.
+bool Convert(sw::TEMF2SWFConverter& converter, const std::vector<TSlideFile>& slides, const std::string& output,
+             const std::string& page, TProgressLine& progress) {
   const int count = static_cast<int>(slides.size());
   converter.OnProgress = [&](const sw::TConverterProgress& p) {
     if (p.Stage == sw::TConverterProgress::psSlide) {
@@ -252,38 +240,75 @@ int RunConvert(const swtool::Args& rawArgs) {
       std::fprintf(stderr, "%s: warning: script compile messages:\n%s\n", kName,
                    std::string(messages.begin(), messages.end()).c_str());
     }
-    {
-      // Put in place with Ctrl-C held back: the old files or the new ones.
-      swtool::TSignalHold hold;
-      swtool::TPendingFile pending(args.output);
-      {
-        sw::TFileStream file(pending.TempPath(), sw::TFileMode::Create);
-        movie.SaveToStream(file);
-        file.Close();
-      }
-      if (!page.empty()) {
-        progress.Phase("writing the page", 100);
-        TCommandLinePrompts prompts;
-        sw::wizard::WriteHTMLPage(args.output, options.SlideWidth(), options.SlideHeight(), prompts,
-                                  sw::wizard::ProgramDataFolder());
-      }
-      pending.Commit();
-    }
+    WriteFiles(movie, converter.Options(), output, page, progress);
   } catch (const std::exception& e) {
     progress.Clear();
     std::fprintf(stderr, "%s: %s\n", kName, Printable(e.what()).c_str());
-    return 1;
+    return false;
   }
+  return true;
+}
+
+int RunConvert(const swtool::Args& rawArgs) {
+  CLI::App app;
+  swtool::TConvertArgs args;
+  swtool::DefineConvertArgs(app, args);
+  try {
+    std::vector<std::string> reversed(rawArgs.rbegin(), rawArgs.rend());
+    app.parse(swtool::SeparateLoopCount(reversed));
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(swtool::ConvertHelp().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s (see slidewright convert --help)\n", kName, e.what());
+    return 2;
+  }
+
+  sw::TEMF2SWFConverter converter;
+  sw::TEMF2SWFOptions& options = converter.Options();
+  if (const int status = LoadStoredOptions(args, options)) return status;
+  std::vector<std::string> flagProblems;
+  swtool::ApplyConvertArgs(args, options, flagProblems);
+  if (args.printOptions) {
+    if (!flagProblems.empty()) {
+      Report(flagProblems, {});
+      return 2;
+    }
+    std::fputs(swtool::OptionsJson(options).c_str(), stdout);
+    return 0;
+  }
+
+  std::vector<TInputProblem> problems;
+  std::vector<TSlideFile> slides = CollectSlides(args, problems);
+  const std::string page = args.noHtml || args.output.empty() ? std::string() : sw::wizard::HTMLPagePath(args.output);
+  CheckFiles(args, options, page, slides, problems);
+  if (!flagProblems.empty() || !problems.empty()) {
+    Report(flagProblems, problems);
+    return 2;
+  }
+  if (args.dryRun) {
+    PrintPlan(slides, options, args.output, page);
+    return 0;
+  }
+
+  // Until the files are put in place nothing is written, so Ctrl-C or
+  // SIGTERM may simply end the process.
+  const auto started = std::chrono::steady_clock::now();
+  TProgressLine progress(stderr, TProgressLine::ModeFor(stderr, args.quiet, args.verbose));
+  swtool::InstallInterruptHandlers(progress.Mode() == TProgressLine::TMode::Terminal);
+  if (!Convert(converter, slides, args.output, page, progress)) return 1;
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::error_code ec;
   char timeText[32];
   std::snprintf(timeText, sizeof timeText, "%.1f s", seconds);
-  progress.Line("wrote " + args.output + " (" + SizeText(fs::file_size(args.output, ec)) + ", " +
+  const size_t count = slides.size();
+  progress.Line("wrote " + Printable(args.output) + " (" + SizeText(fs::file_size(args.output, ec)) + ", " +
                 std::to_string(count) + (count == 1 ? " slide" : " slides") + ") in " + timeText);
   if (!page.empty()) {
     const std::string folder = fs::path(args.output).parent_path().string();
-    progress.Line("wrote " + page + "; to play it, run: slidewright serve " + ShellWord(folder.empty() ? "." : folder));
+    progress.Line("wrote " + Printable(page) + "; to play it, run: slidewright serve " +
+                  Printable(ShellWord(folder.empty() ? "." : folder)));
   }
   return 0;
 }
