@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <thread>
@@ -123,6 +124,20 @@ TEST_F(ConvertTerminal, ANarrowTerminalGetsALineThatFits) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   EXPECT_TRUE(seen);
+}
+
+TEST_F(ConvertTerminal, QuietSaysNothingOnATerminal) {
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(command + " --no-html --quiet", 100, ""));
+  std::string screen;
+  for (int i = 0; i < 24000 && screen.find("DONE") == std::string::npos; ++i) {
+    screen = tmux.Screen();
+    EXPECT_EQ(screen.find("slide"), std::string::npos) << screen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  // The first thing on the screen is the shell's "DONE".
+  EXPECT_EQ(screen.find_first_not_of(" \n"), screen.find("DONE")) << screen;
+  EXPECT_TRUE(std::filesystem::exists(dir / "show.swf"));
 }
 
 TEST_F(ConvertTerminal, RedirectedStandardErrorHoldsNoControlCharacters) {
