@@ -1,10 +1,11 @@
-// The demo command turns the bundled example deck into a slide show; played
-// in Ruffle, each slide stops on its own frame, the button and the arrow keys
-// move between them, and the rendered slide fills the stage.
+// The bundled example as scripts/demo converts it: `slidewright convert
+// examples/deck --delay 5` played in Ruffle. Each raster slide fills the
+// stage between the margins on the white stage, shows for five seconds and
+// gives way to the next, and the built-in bar's next button and the arrow
+// keys move between the slides.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,37 +13,48 @@
 
 namespace {
 
+using sw::player::PlayerImage;
 using sw::player::PlayerRgba;
+
+// The picture of the slide shown at a movie time, as a screenshot.
+struct Shot {
+  int time;
+  std::string path;
+};
 
 TEST(DemoInPlayer, ExampleDeckPlaysAsASlideShow) {
   const std::string movie = sw::player::PlayerOutputPath("demo/demo.swf");
-  const std::string deck = SW_SOURCE_DIR "/examples/deck/";
-  std::string command = std::string(SW_TOOL_PATH) + " demo -o " + movie;
-  for (int i = 1; i <= 4; ++i) command += " " + deck + "slide-" + std::to_string(i) + ".emf";
-  ASSERT_EQ(std::system((command + " >/dev/null").c_str()), 0) << command;
+  const std::string command = std::string(SW_TOOL_PATH) + " convert " + SW_SOURCE_DIR "/examples/deck -o " + movie +
+                              " --delay 5 --no-html -q";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   sw::player::PlayerRequest req;
   req.movie = movie;
-  // The button sits at the lower right corner (48 x 32 pixels at 576, 432).
-  for (int t : {500, 1000, 1500}) req.clicks.push_back({t, 600, 448});
-  req.keys.push_back({2000, "ArrowLeft"});
-  req.keys.push_back({2500, "ArrowRight"});
-  // Slide 1 has dark rotated text on white; probe a white margin and the button.
-  req.probes.push_back({300, 5, 5});
-  req.probes.push_back({300, 600, 448});
-  req.time = 3000;
+  // Slides at 5 s each after the preloader's frame: 1 until ~5.1 s, then 2.
+  const std::vector<Shot> shots = {{2500, sw::player::PlayerOutputPath("demo/1.png")},
+                                   {7500, sw::player::PlayerOutputPath("demo/2.png")},
+                                   {9000, sw::player::PlayerOutputPath("demo/3.png")},
+                                   {10000, sw::player::PlayerOutputPath("demo/back-to-2.png")}};
+  for (const Shot& s : shots) req.shots.push_back({s.time, s.path});
+  // The next button of the bar at (485, 425): slide 3 before its time.
+  req.clicks.push_back({8500, 485 + 69 + 30, 425 + 2 + 11});
+  req.keys.push_back({9500, "Backspace"});
+  req.probes.push_back({2500, 2, 2});  // the margin: the white stage
+  req.time = 10500;
   const sw::player::PlayerReport rep = sw::player::PlayerRun(req);
   ASSERT_TRUE(rep.Played()) << rep.Summary();
   EXPECT_EQ(rep.stageWidth, 640);
   EXPECT_EQ(rep.stageHeight, 480);
-  EXPECT_EQ(rep.traces,
-            (std::vector<std::string>{"slide 1", "slide 2", "slide 3", "slide 4", "slide 3", "slide 4"}))
-      << rep.Summary();
-  ASSERT_EQ(rep.probes.size(), 2u);
-  ASSERT_TRUE(rep.probes[0].rgba && rep.probes[1].rgba) << rep.Summary();
-  EXPECT_LE(rep.probes[0].rgba->Distance(PlayerRgba{255, 255, 255, 255}), 12) << rep.Summary();
-  // #336699 at alpha 0xC0 over the white slide.
-  EXPECT_LE(rep.probes[1].rgba->Distance(PlayerRgba{102, 140, 179, 255}), 16) << rep.Summary();
+  EXPECT_LE(rep.ProbeAt(2500, 2, 2).Distance(PlayerRgba{255, 255, 255, 255}), 8) << rep.Summary();
+
+  // Each slide differs from the one before it; going back shows slide 2
+  // again. Compared away from the bar.
+  const sw::player::PlayerRect area{5, 5, 470, 410};
+  const PlayerImage one = PlayerImage::Load(shots[0].path), two = PlayerImage::Load(shots[1].path),
+                    three = PlayerImage::Load(shots[2].path), again = PlayerImage::Load(shots[3].path);
+  EXPECT_GT(one.MaxDifference(two, area), 64);
+  EXPECT_GT(two.MaxDifference(three, area), 64);
+  EXPECT_LE(two.MaxDifference(again, area), 8);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the slidewright dump/resave/demo commands with Python's own json,
-zlib and lzma modules as outside parties."""
+"""Checks the slidewright dump/resave commands, on the example deck as
+convert makes it, with Python's own json, zlib and lzma modules as outside
+parties."""
 import json
 import lzma
 import subprocess
@@ -16,18 +17,19 @@ def run(*args):
     return subprocess.run([tool, *args], check=True, capture_output=True).stdout
 
 
-demo, plain, again = work / "demo.swf", work / "plain.swf", work / "again.swf"
+demo, plain, again = work / "deck.swf", work / "plain.swf", work / "again.swf"
 deck = sorted((Path(__file__).resolve().parents[2] / "examples" / "deck").glob("slide-*.emf"))
 assert deck, "the example deck is missing"
-run("demo", "-o", str(demo), *map(str, deck))
+run("convert", *map(str, deck), "-o", str(demo), "--no-html", "--no-preloader", "-q")
 doc = json.loads(run("dump", "--json", str(demo)))
 assert doc["header"]["signature"] == "CWS", doc["header"]
 assert doc["header"]["version"] == 8
 codes = [t["code"] for t in doc["tags"]]
-assert codes[:3] == [69, 77, 9], codes
+# One frame per slide (each waits), each labelled; every raster slide is a
+# JPEG image; the navigation bar is placed at depth 64999.
 assert codes[-1] == 0 and codes.count(1) == doc["header"]["frameCount"] == len(deck), codes
-# Every slide is a JPEG image, and the navigation button carries its handlers.
-assert codes.count(21) == len(deck) and codes.count(34) == 1 and codes.count(12) == len(deck), codes
+assert codes.count(43) == len(deck) and codes.count(21) == len(deck), codes
+assert any(t["code"] == 26 and t["fields"].get("depth") == 64999 for t in doc["tags"]), codes
 for tag in doc["tags"]:
     assert {"code", "name", "length"} <= tag.keys(), tag
 
