@@ -122,9 +122,10 @@ constexpr int kFrameMs = 128;
 
 // A 640 x 480 wrapper that loads show.swf into _level1, traces its scroll
 // heights once loaded, sends it to slide k at frame kStart + (k - 1) kStep,
-// traces every change of its slide index, and after the slides traces
-// where the slide shown lies (after a drag).
-std::string Wrapper(const std::string& dir, int slides) {
+// traces every change of its slide index, after the slides (and the bar's
+// previous button) sends it to slide `grip` for a drag, and traces where
+// that slide then lies.
+std::string Wrapper(const std::string& dir, int slides, int grip) {
   TFlashMovie movie(0, 0, 640, 480, 8, true);
   movie.SetVersion(8);
   movie.SetCompressed(true);
@@ -141,6 +142,8 @@ std::string Wrapper(const std::string& dir, int slides) {
       "  _level1.gotoAndStop(\"slide_\" + k); trace(\"goto \" + k + \" at \" + n); }"
       " if (ready && _level1.CurrentSlideIndex != last) { last = _level1.CurrentSlideIndex;"
       "  trace(\"slide \" + last); }"
+      " if (n == " + std::to_string(end + 4) + " && " + std::to_string(grip) + " > 0) _level1.gotoAndStop(\"slide_" +
+      std::to_string(grip) + "\");"
       " if (n == " + std::to_string(end + 13) + ") { var s = _level1[\"slide_image_\" + last];"
       "  trace(\"at \" + s._x + \",\" + s._y + \" visible \" + s._visible); } };"
       "stop();";
@@ -215,8 +218,26 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
     heights += (heights.empty() ? "" : ",") + std::to_string(height);
   }
 
+  // The slide to drag: the latest one without bitmap records (the canvas
+  // draws none yet, so a press on a picture would find nothing), pressed
+  // on its ink.
+  int gripSlide = 0;
+  player::PlayerPoint grip{0, -1, -1};
+  for (int k = count; k >= 1 && gripSlide == 0; --k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    const gdi::EnhMetaFile metafile = gdi::LoadMetaFile(c.slides[i].file);
+    const bool bitmaps = std::any_of(metafile.Records().begin(), metafile.Records().end(), [](const gdi::EmfRecord& r) {
+      return r.type == gdi::EMR_STRETCHDIBITS || r.type == gdi::EMR_BITBLT || r.type == gdi::EMR_STRETCHBLT ||
+             r.type == gdi::EMR_MASKBLT || r.type == gdi::EMR_ALPHABLEND;
+    });
+    if (bitmaps && c.vector) continue;
+    grip = InkPoint(c.slides[i].reference, rects[i]);
+    if (grip.x >= 0) gripSlide = k;
+  }
+  ASSERT_GT(gripSlide, 0) << "no slide to drag";
+
   PlayerRequest req;
-  req.movie = Wrapper(dir, count);
+  req.movie = Wrapper(dir, count, gripSlide);
   req.companions.push_back(show);
   std::vector<std::string> shots;
   for (int k = 1; k <= count; ++k) {
@@ -224,18 +245,14 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
     shots.push_back(PlayerOutputPath("assembler/shows/" + dir + "/slide" + std::to_string(k) + ".png"));
     req.shots.push_back({frame * kFrameMs + 320, shots.back()});
   }
-  // On the last slide: the bar's previous face (the bar at (485, 425)),
-  // then a drag by (40, 30) of the slide that brings, pressed on its ink.
+  // On the last slide: the bar's previous face (the bar at (485, 425));
+  // then a drag by (40, 30) of the grip slide.
   const int end = kStart + count * kStep;
   req.clicks.push_back({(end + 1) * kFrameMs, 485 + 4 + 30, 425 + 2 + 11});
-  const size_t before = static_cast<size_t>(count - 2);
-  const player::PlayerPoint grip = InkPoint(c.slides[before].reference, rects[before]);
-  if (grip.x >= 0) {
-    req.presses.push_back({(end + 6) * kFrameMs, grip.x, grip.y});
-    req.moves.push_back({(end + 7) * kFrameMs, grip.x + 20, grip.y + 15});
-    req.moves.push_back({(end + 8) * kFrameMs, grip.x + 40, grip.y + 30});
-    req.releases.push_back({(end + 9) * kFrameMs, grip.x + 40, grip.y + 30});
-  }
+  req.presses.push_back({(end + 6) * kFrameMs, grip.x, grip.y});
+  req.moves.push_back({(end + 7) * kFrameMs, grip.x + 20, grip.y + 15});
+  req.moves.push_back({(end + 8) * kFrameMs, grip.x + 40, grip.y + 30});
+  req.releases.push_back({(end + 9) * kFrameMs, grip.x + 40, grip.y + 30});
   req.time = (end + 15) * kFrameMs;
   req.timeout = 300000;
   const PlayerReport rep = PlayerRun(req);
@@ -248,7 +265,8 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
     if (k > 1) expected.push_back("slide " + std::to_string(k));
   }
   expected.push_back("slide " + std::to_string(count - 1));  // the bar's previous button
-  expected.push_back(grip.x >= 0 ? "at 40,30 visible true" : "at 0,0 visible true");
+  if (gripSlide != count - 1) expected.push_back("slide " + std::to_string(gripSlide));
+  expected.push_back("at 40,30 visible true");
   EXPECT_EQ(rep.traces, expected) << rep.Summary();
 
   // Every slide's rectangle against LibreOffice's render, the bar masked.
@@ -290,14 +308,15 @@ std::vector<ShowCase> Cases() {
       {"02_shapes", Deck(kCorpus + "02_shapes/", "emf")},
       {"05_table", Deck(kCorpus + "05_table/", "emf")},
       {"08_timings", Deck(kCorpus + "08_timings/", "emf")},
-      {"gdi_decks", Join({Deck(kGdiDecks + "fills/", "emf"), Deck(kGdiDecks + "text_lines/", "emf")})},
+      {"gdi_decks", Join({Deck(kGdiDecks + "fills/", "emf"), Deck(kGdiDecks + "text_lines/", "emf"),
+                          Deck(kGdiDecks + "masters/", "emf")})},
   };
   for (const auto& [name, slides] : decks)
     for (bool vector : {true, false}) cases.push_back({name + (vector ? "_vector" : "_raster"), slides, vector});
   // The WMF exports, by the height: the 16:9 slide is drawn 630 x 470 in
   // the 4:3 movie, while its scroll height keeps the width's factor.
   const std::vector<Slide> wmf = Join({Deck(kCorpus + "01_text_fonts/", "wmf"), Deck(kCorpus + "02_shapes/", "wmf"),
-                                       Deck(kGdiDecks + "fills/", "wmf")});
+                                       Deck(kGdiDecks + "fills/", "wmf"), Deck(kGdiDecks + "masters/", "wmf")});
   for (bool vector : {true, false})
     cases.push_back({std::string("wmf_by_height") + (vector ? "_vector" : "_raster"), wmf, vector, true});
   return cases;
