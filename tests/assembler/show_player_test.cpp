@@ -301,6 +301,111 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
   }
 }
 
+// --- sharpness
+
+// The slides of shows/make_references.py, whose references are
+// LibreOffice's renders at the slide rectangle's size and at twice it.
+struct SharpSlide {
+  const char* deck;
+  int slide;
+};
+const SharpSlide kSharpSlides[] = {{"01_text_fonts", 3}, {"01_text_fonts", 5}, {"02_shapes", 3}, {"08_timings", 1}};
+
+struct SharpFigures {
+  std::vector<double> scores, edges;  // per slide
+};
+
+// The sharpness slides as one show, played in a box of `scale` times the
+// stage size, each slide rectangle against the reference of that scale.
+SharpFigures PlaySharpShow(bool vector, int scale) {
+  SharpFigures f;
+  const std::string dir = std::string("sharp_") + (vector ? "vector_" : "raster_") + std::to_string(scale) + "x";
+  TEMF2SWFConverter converter;
+  converter.Options().SetUseRegistry(false);
+  converter.Options().SetUseVectorImages(vector);
+  std::vector<TSlideEntry> entries;
+  for (const SharpSlide& s : kSharpSlides) entries.push_back({swtest::CorpusSlide(s.deck, s.slide, "emf"), "0"});
+  GenerateSlideShow(converter, entries);
+  const std::string show = PlayerOutputPath("assembler/shows/" + dir + "/show.swf");
+  converter.Movie()->SaveToFile(show);
+  const int count = static_cast<int>(entries.size());
+  PlayerRequest req;
+  req.movie = Wrapper(dir, count, 0);
+  req.companions.push_back(show);
+  req.boxWidth = 640 * scale;
+  req.boxHeight = 480 * scale;
+  nlohmann::json job;
+  job["max_shift"] = 2 * scale;  // two stage pixels
+  job["pairs"] = nlohmann::json::array();
+  for (int k = 1; k <= count; ++k) {
+    const SharpSlide& s = kSharpSlides[k - 1];
+    const std::string shot = PlayerOutputPath("assembler/shows/" + dir + "/slide" + std::to_string(k) + ".png");
+    req.shots.push_back({(kStart + (k - 1) * kStep) * kFrameMs + 320, shot});
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "references/%s-slide-%03d-%dx.png", s.deck, s.slide, scale);
+    const gdi::Dib ref = gdi::ReadPng(kShows + reference);
+    job["pairs"].push_back({{"shot", shot},
+                            {"reference", kShows + reference},
+                            {"rect", {5 * scale, 5 * scale, ref.Width(), ref.Rows()}},
+                            {"masks", {{485 * scale, 425 * scale, 150 * scale, 50 * scale}}},
+                            {"diff", PlayerOutputPath("assembler/shows/" + dir + "/diff" + std::to_string(k) + ".png")}});
+  }
+  req.time = (kStart + count * kStep + 1) * kFrameMs;
+  req.timeout = 300000;
+  const PlayerReport rep = PlayerRun(req);
+  EXPECT_TRUE(rep.Played()) << rep.Summary();
+  if (!rep.Played()) return f;
+  for (int k = 1; k <= count; ++k) {
+    const std::string go = "goto " + std::to_string(k) + " at " + std::to_string(kStart + (k - 1) * kStep);
+    EXPECT_NE(std::find(rep.traces.begin(), rep.traces.end(), go), rep.traces.end()) << go << rep.Summary();
+  }
+  const std::string jobPath = PlayerOutputPath("assembler/shows/" + dir + "/job.json");
+  const std::string outPath = PlayerOutputPath("assembler/shows/" + dir + "/scores.json");
+  std::ofstream(jobPath) << job.dump();
+  const std::string command = "/usr/bin/python3 " + kShows + "compare_slides.py " + jobPath + " > " + outPath;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(outPath);
+  const nlohmann::json figures = nlohmann::json::parse(in);
+  for (const auto& v : figures["scores"]) f.scores.push_back(v.get<double>());
+  for (const auto& v : figures["edges"]) f.edges.push_back(v.get<double>());
+  return f;
+}
+
+// The show in a player box twice the stage size (1280 x 960) against
+// LibreOffice's render at that size, beside the same at the stage size
+// (references made alike). Vector slides: the figure does not fall and
+// the edges stay as sharp as LibreOffice's. Raster slides (a JPEG picture
+// of the stage size, stretched by the player) lose edge energy; their
+// figure, blurred before it is taken, hardly shows it.
+TEST(SharpShow, VectorSlidesStaySharpAtTwiceTheStageSize) {
+  std::map<std::pair<bool, int>, SharpFigures> f;
+  for (bool vector : {true, false})
+    for (int scale : {1, 2}) {
+      const SharpFigures& got = f[std::make_pair(vector, scale)] = PlaySharpShow(vector, scale);
+      ASSERT_EQ(got.scores.size(), std::size(kSharpSlides));
+    }
+  for (size_t i = 0; i < std::size(kSharpSlides); ++i) {
+    const SharpSlide& s = kSharpSlides[i];
+    const SharpFigures& v1 = f[{true, 1}];
+    const SharpFigures& v2 = f[{true, 2}];
+    const SharpFigures& r1 = f[{false, 1}];
+    const SharpFigures& r2 = f[{false, 2}];
+    std::printf("%s/%d: vector figure %.4f -> %.4f, edges %.3f -> %.3f; raster figure %.4f -> %.4f, edges %.3f -> %.3f\n",
+                s.deck, s.slide, v1.scores[i], v2.scores[i], v1.edges[i], v2.edges[i], r1.scores[i], r2.scores[i],
+                r1.edges[i], r2.edges[i]);
+    EXPECT_GE(v2.scores[i], v1.scores[i] - 0.005) << s.deck << "/" << s.slide;
+    // As sharp as LibreOffice's render at that size, and nearly as at the
+    // stage size (measured: 0.93 to 1.06 of LibreOffice's, 0.91 to 1.01 of
+    // the stage size's).
+    EXPECT_GE(v2.edges[i], 0.9) << s.deck << "/" << s.slide;
+    EXPECT_GE(v2.edges[i], 0.88 * v1.edges[i]) << s.deck << "/" << s.slide;
+    // The raster slide's edges fall by more than the vector slide's, by a
+    // clear margin (measured: 0.12 to 0.25 more).
+    EXPECT_GT((r1.edges[i] - r2.edges[i]) - (v1.edges[i] - v2.edges[i]), 0.05) << s.deck << "/" << s.slide;
+    EXPECT_GT(v2.edges[i], r2.edges[i]) << s.deck << "/" << s.slide;
+  }
+}
+
 std::vector<ShowCase> Cases() {
   std::vector<ShowCase> cases;
   const std::vector<std::pair<std::string, std::vector<Slide>>> decks = {

@@ -5,13 +5,19 @@ over shifts of up to 2 pixels).
 
     compare_slides.py JOB.json
 
-JOB.json: {"pairs": [{"shot": PNG, "reference": PNG, "rect": [x, y, w, h],
-"masks": [[x, y, w, h], ...], "diff": PNG}, ...]}. For each pair the
+JOB.json: {"max_shift": N, "pairs": [{"shot": PNG, "reference": PNG,
+"rect": [x, y, w, h], "masks": [[x, y, w, h], ...], "diff": PNG}, ...]}.
+"max_shift" (default 2) widens the shifts tried: a player box twice the
+stage size doubles every misplacement, so there it is 4, two stage pixels
+as at the stage size. For each pair the
 slide rectangle is cut out of the player's screenshot, the reference is
 scaled into the rectangle's size (anti-aliased), the mask boxes (stage
 pixels; the navigation bar) are painted white in both, and the figure is
 taken. A pair with "diff" also writes the difference picture there.
-Prints one JSON line: {"scores": [S, ...], "shifts": [[dx, dy], ...]}.
+Prints one JSON line: {"scores": [S, ...], "shifts": [[dx, dy], ...],
+"edges": [E, ...]}, E being the slide's edge energy over the reference's
+(the summed Sobel gradient magnitude of the unblurred grey levels): near 1
+for a render as sharp as LibreOffice's, lower for a blurred one.
 """
 
 import json
@@ -19,6 +25,7 @@ import os
 import sys
 
 import numpy as np
+from skimage.filters import sobel
 from skimage.transform import resize
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,10 +46,11 @@ def pair_figure(pair):
         if l < r and t < b:
             shot[t:b, l:r] = 255.0
             ref[t:b, l:r] = 255.0
+    edges = float(sobel(shot / 255.0).sum() / max(sobel(ref / 255.0).sum(), 1e-9))
     score, shift = slide_check.figure(ref, shot)
     if pair.get("diff"):
         slide_check.write_diff(ref, shot, pair["diff"])
-    return score, shift
+    return score, shift, edges
 
 
 def main(argv):
@@ -51,12 +59,14 @@ def main(argv):
         return 2
     with open(argv[0]) as f:
         job = json.load(f)
-    scores, shifts = [], []
+    slide_check.MAX_SHIFT = int(job.get("max_shift", 2))
+    scores, shifts, edges = [], [], []
     for pair in job["pairs"]:
-        score, shift = pair_figure(pair)
+        score, shift, edge = pair_figure(pair)
         scores.append(round(score, 4))
         shifts.append(list(shift))
-    print(json.dumps({"scores": scores, "shifts": shifts}))
+        edges.append(round(edge, 4))
+    print(json.dumps({"scores": scores, "shifts": shifts, "edges": edges}))
     return 0
 
 
