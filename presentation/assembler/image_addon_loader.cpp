@@ -1,9 +1,11 @@
 #include "presentation/assembler/image_addon_loader.h"
 
 #include <exception>
+#include <optional>
 
 #include "movie/bmp_reader.h"
 #include "platform/automation/activation.h"
+#include "platform/automation/error_info.h"
 #include "platform/automation/late_bound.h"
 #include "swf/stream.h"
 
@@ -32,8 +34,17 @@ class TAutomationImageAddon : public TImageAddon {
 }  // namespace
 
 std::unique_ptr<TImageAddon> LookUpImageAddon() {
+  // A look-up that fails stores its error info for the thread; the
+  // generation goes on without the add-on, so the slot is left as it was.
+  std::optional<automation::TErrorInfo> before = automation::GetErrorInfo();
   automation::TComPtr<automation::IDispatch> object;
-  if (automation::CreateInstance(kImageAddonProgID, &object) < 0 || !object) return nullptr;
+  const bool made = automation::CreateInstance(kImageAddonProgID, &object) >= 0 && object;
+  if (before) {
+    automation::SetErrorInfo(std::move(*before));
+  } else {
+    automation::ClearErrorInfo();
+  }
+  if (!made) return nullptr;
   return std::make_unique<TAutomationImageAddon>(automation::TLateBound(std::move(object)));
 }
 

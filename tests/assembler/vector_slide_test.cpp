@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,16 @@
 #include "movie/bmp_reader.h"
 #include "movie/flash_movie.h"
 #include "movie/image.h"
+#include "platform/automation/error_info.h"
+#include "platform/automation/registration.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/emf_recorder.h"
 #include "platform/gdi/emf_writer.h"
 #include "platform/gdi/objects.h"
+#include "platform/gdi/wmf.h"
+#include "platform/registry/registry.h"
 #include "presentation/assembler/emf2swf_converter.h"
+#include "presentation/assembler/image_addon_loader.h"
 #include "presentation/assembler/slide_show_generation.h"
 #include "slide_files.h"
 #include "swf/bitmap_tags.h"
@@ -31,6 +37,7 @@
 #include "swf/remove_object.h"
 #include "swf/stream.h"
 #include "swf/stream_reader.h"
+#include "tests/automation/temp_registry.h"
 
 namespace sw {
 namespace {
@@ -330,13 +337,81 @@ TEST(VectorSlides, ImageAddonPictureFillsTheRasterRegion) {
   EXPECT_TRUE(found);
 }
 
-// Nothing is registered under the add-on's ProgID here: the real look-up
-// fails and the show is made from the canvas's own render.
-TEST(VectorSlides, WithoutARegisteredAddonTheCanvasRenders) {
-  auto c = Build({{F().xorRect, 0}}, [](TEMF2SWFOptions& o) { o.SetEMF2SWF_HighestQuality(true); });
-  const Timeline t = Read(*c->Movie());
-  EXPECT_EQ(t.messages, "");
-  EXPECT_GE(t.jpegs.size(), 1u);
+// The real look-up by ProgID, in a store of the test's own: not
+// registered, and registered with a library that cannot be loaded. Either
+// way the show is made from the canvas's own render, and the thread's
+// error info is left as the caller had it.
+TEST(VectorSlides, WithoutAUsableAddonTheCanvasRenders) {
+  TTempRegistry store;
+  auto build = [] {
+    auto c = Build({{F().xorRect, 0}}, [](TEMF2SWFOptions& o) { o.SetEMF2SWF_HighestQuality(true); });
+    const Timeline t = Read(*c->Movie());
+    EXPECT_EQ(t.messages, "");
+    EXPECT_GE(t.jpegs.size(), 1u);
+  };
+  automation::ClearErrorInfo();
+  build();
+  EXPECT_FALSE(automation::GetErrorInfo().has_value());
+
+  registry::TRegistry().Update([](registry::THive& hive) {
+    automation::TClassRegistration addon;
+    addon.clsid = automation::MakeGuid("{6F1D3C52-8A47-4E2B-9C0D-5B7A1E3F2D64}");
+    addon.progid = kImageAddonProgID;
+    addon.description = "image add-on";
+    addon.inproc_server = "/nonexistent/libquillmark.so";
+    automation::RegisterClass(hive, addon);
+  });
+  automation::SetErrorInfo({u"earlier failure", u"Caller", {}});
+  build();
+  const auto info = automation::GetErrorInfo();
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->description, u"earlier failure");
+}
+
+// The metafile an add-on is given: records after the current one are
+// comments of the same size (the header and EMR_EOF stay, and records too
+// short to be a comment stay as they are); the file stays readable.
+TEST(VectorSlides, MetafilePrefixCommentsOutTheLaterRecords) {
+  const gdi::EnhMetaFile metafile = gdi::LoadMetaFile(F().xorRect);
+  const auto& records = metafile.Records();
+  ASSERT_GE(records.size(), 8u);
+  for (int32_t index : {0, 3, static_cast<int32_t>(records.size()) - 1}) {
+    const gdi::EnhMetaFile prefix = MetafilePrefix(metafile, index);
+    ASSERT_EQ(prefix.Records().size(), records.size());
+    EXPECT_EQ(prefix.Bits().size(), metafile.Bits().size());
+    for (size_t i = 0; i < records.size(); ++i) {
+      const uint32_t type = prefix.Records()[i].type;
+      const bool kept = int32_t(i) <= index || records[i].type == gdi::EMR_EOF || records[i].data.size() < 12;
+      EXPECT_EQ(type, kept ? records[i].type : uint32_t(gdi::EMR_GDICOMMENT)) << index << " " << i;
+      EXPECT_EQ(prefix.Records()[i].data.size(), records[i].data.size());
+    }
+  }
+}
+
+// An add-on that throws, or a look-up that throws: the canvas's own render.
+TEST(VectorSlides, AFailingAddonLeavesTheCanvasRender) {
+  struct Throwing : TImageAddon {
+    bool ConvertMetaFile(const gdi::EnhMetaFile&, TBMPReader&) override { throw std::runtime_error("add-on broke"); }
+  };
+  for (int kind = 0; kind < 2; ++kind) {
+    TEMF2SWFConverter c;
+    Quiet(c.Options());
+    c.Options().SetEMF2SWF_HighestQuality(true);
+    c.ImageAddonLookup = [kind]() -> std::unique_ptr<TImageAddon> {
+      if (kind == 0) throw std::runtime_error("look-up broke");
+      return std::make_unique<Throwing>();
+    };
+    c.Generate({{F().xorRect, 0}});
+    int regions = 0;
+    for (TFlashImage* image : c.Movie()->Canvas().ImageList()) {
+      TBMPReader& r = image->Reader();
+      if (r.Empty() || r.Width() < 50) continue;
+      ++regions;
+      // The playback bitmap: the green XOR fill over white, 24-bit.
+      EXPECT_EQ(r.BitCount(), 24);
+    }
+    EXPECT_EQ(regions, 2) << kind;
+  }
 }
 
 // --- progress and repeatability
