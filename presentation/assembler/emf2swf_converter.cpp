@@ -116,7 +116,9 @@ void TEMF2SWFConverter::StartMovie() {
   movie_->OnProgress = [this](TBasedSWFStream&, int percent, int kind) {
     TConverterProgress p;
     p.Stage = TConverterProgress::psMovie;
-    p.Slide = CurrentSlide - 1;
+    // While a metafile is played the slide being drawn; otherwise the
+    // slides done.
+    p.Slide = kind == kProgressCanvas ? CurrentSlide : CurrentSlide - 1;
     p.SlideCount = SlideCount;
     p.Kind = kind;
     p.Percent = percent;

@@ -40,7 +40,8 @@ class EnhMetaFile;
 // What the assembler reports while it works: a slide added (Slide of
 // SlideCount), or the movie's own progress while it is made (Kind and
 // Percent of the movie's OnProgress: 1 writing objects, 2 compressing,
-// 3 a metafile played onto the canvas).
+// 3 a vector slide's records played onto the canvas, Slide being that
+// slide; for 1 and 2 Slide is the number of slides done).
 struct TConverterProgress {
   enum TStage { psSlide, psMovie };
   TStage Stage = psSlide;

@@ -430,6 +430,7 @@ TEST(VectorSlides, CanvasProgressComesBeforeTheSlide) {
     if (seen[i].Stage == TConverterProgress::psSlide && seen[i].Slide == 1) slide1 = std::min(slide1, i);
     if (seen[i].Stage == TConverterProgress::psMovie && seen[i].Kind == 3) {
       EXPECT_LT(i, slide1);
+      EXPECT_EQ(seen[i].Slide, 1);  // the slide being drawn
       EXPECT_EQ(seen[i].SlideCount, 2);
       canvas.push_back(seen[i].Percent);
     }
