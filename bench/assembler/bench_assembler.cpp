@@ -1,7 +1,10 @@
 // The slide-show assembler: whole generations of 10, 50 and 200 image
-// slides and of LibreOffice's corpus slides as raster slides. Counters:
-// time per slide, the movie's size, the frame scripts' total size and the
-// share of the time spent compiling them, and the growth of peak memory.
+// slides, of LibreOffice's corpus slides as raster slides, and of each
+// corpus deck as vector and as raster slides. Counters: time per slide,
+// the whole generation's time, the movie's size, the frame scripts' total
+// size and the share of the time spent compiling them, and the growth of
+// peak memory (the process's own peak: run one case per process, with
+// --benchmark_filter, for a figure of that case alone).
 //
 // Each slide's frame script repeats every statement written before it and
 // names every slide, so the scripts' total size, and the time to compile
@@ -42,7 +45,7 @@ struct Figures {
 // One generation driven step by step, keeping each slide's frame script;
 // those scripts are then compiled once more on their own to measure what
 // compiling them costs.
-Figures Generate(const std::vector<sw::TSlideSource>& slides, bool buttons) {
+Figures Generate(const std::vector<sw::TSlideSource>& slides, bool buttons, bool vector = false) {
   Figures f;
   std::vector<std::string> scripts;
   const auto start = Clock::now();
@@ -50,6 +53,7 @@ Figures Generate(const std::vector<sw::TSlideSource>& slides, bool buttons) {
   sw::TEMF2SWFOptions& o = converter.Options();
   o.SetUseRegistry(false);
   o.SetAddButtons(buttons);
+  o.SetUseVectorImages(vector);
   converter.SlideCount = static_cast<int32_t>(slides.size());
   converter.StartMovie();
   for (const auto& slide : slides) {
@@ -78,6 +82,7 @@ Figures Generate(const std::vector<sw::TSlideSource>& slides, bool buttons) {
 
 void Report(benchmark::State& state, const Figures& f, size_t slides, long peakBefore) {
   state.counters["ms_per_slide"] = 1000 * f.seconds / static_cast<double>(slides);
+  state.counters["total_s"] = f.seconds;
   state.counters["movie_KB"] = f.movieBytes / 1024;
   state.counters["scripts_KB"] = f.scriptBytes / 1024;
   state.counters["compile_share"] = f.seconds > 0 ? f.compileSeconds / f.seconds : 0;
@@ -122,5 +127,30 @@ void BM_RasterCorpusSlides(benchmark::State& state) {
   state.counters["slides"] = static_cast<double>(slides.size());
 }
 BENCHMARK(BM_RasterCorpusSlides)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One corpus deck (range 0: 01_text_fonts, 02_shapes, 05_table,
+// 08_timings) as a show of its EMF slides, vector (range 1 = 1) or raster
+// (0), with the default options (bar and preloader).
+void BM_CorpusDeck(benchmark::State& state) {
+  const char* decks[] = {"01_text_fonts", "02_shapes", "05_table", "08_timings"};
+  const std::string deck = decks[state.range(0)];
+  std::vector<sw::TSlideSource> slides;
+  for (int n = 1; n < 100; ++n) {
+    const std::string path = swtest::CorpusSlide(deck, n, "emf");
+    if (!std::filesystem::exists(path)) break;
+    slides.push_back({path, 5});
+  }
+  if (slides.empty()) {
+    state.SkipWithError("corpus not present");
+    return;
+  }
+  state.SetLabel(deck + (state.range(1) ? " vector" : " raster"));
+  const long before = PeakKilobytes();
+  Figures f;
+  for (auto _ : state) f = Generate(slides, true, state.range(1) != 0);
+  Report(state, f, slides.size(), before);
+  state.counters["slides"] = static_cast<double>(slides.size());
+}
+BENCHMARK(BM_CorpusDeck)->ArgsProduct({{0, 1, 2, 3}, {1, 0}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

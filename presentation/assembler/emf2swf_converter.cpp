@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "canvas/flash_canvas.h"
 #include "flash_action_script.h"
 #include "movie/external_movie.h"
 #include "movie/flash_movie.h"
@@ -20,6 +21,7 @@
 #include "platform/gdi/emf.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/wmf.h"
+#include "presentation/assembler/image_addon_loader.h"
 #include "presentation/preloader/preloader_generator.h"
 #include "presentation/resources/navigation_template.h"
 #include "swf/primitives.h"
@@ -73,6 +75,7 @@ gdi::EnhMetaFile TEMF2SWFConverter::LoadSlideMetafile(const std::string& fileNam
 
 TEMF2SWFConverter::TEMF2SWFConverter() : options_(std::make_unique<TEMF2SWFOptions>()) {
   options_->SetAddSoundtrack(false);
+  ImageAddonLookup = LookUpImageAddon;
 }
 
 TEMF2SWFConverter::~TEMF2SWFConverter() = default;
@@ -113,13 +116,19 @@ void TEMF2SWFConverter::StartMovie() {
   movie_->OnProgress = [this](TBasedSWFStream&, int percent, int kind) {
     TConverterProgress p;
     p.Stage = TConverterProgress::psMovie;
-    p.Slide = CurrentSlide - 1;
+    // While a metafile is played the slide being drawn; otherwise the
+    // slides done.
+    p.Slide = kind == kProgressCanvas ? CurrentSlide : CurrentSlide - 1;
     p.SlideCount = SlideCount;
     p.Kind = kind;
     p.Percent = percent;
     Report(p);
   };
   if (o.SetBackgrColor()) movie_->BackgroundColor().SetRGB(SWFColorFromColor(o.BackgroundColor()));
+  TFlashCanvas& canvas = movie_->Canvas();
+  canvas.RasterOptions = o.EMF2SWF_HighestQuality() ? roRasterAnalysis | roRasterAtTarget : 0;
+  canvas.EmbedFonts = true;
+  canvas.ImageAddonLookup = ImageAddonLookup;
   if (o.AddPreloader()) AddPreloader();
   AddStageScript();
   if (o.AddSoundtrack() && FileExists(o.AudioFile())) AddSoundtrack();
@@ -243,17 +252,19 @@ void TEMF2SWFConverter::AddSlide(const std::string& fileName, int32_t delay) {
   }
 
   const bool metafile = IsMetafileName(fileName);
+  TFlashPlaceObject* placed = nullptr;
   if (metafile && o.UseVectorImages()) {
-    throw ESWFError("Slide " + std::to_string(n) + " (" + Quoted(fileName) +
-                    "): vector rendering of metafile slides is not available yet; switch UseVectorImages off "
-                    "to render it as a picture");
-  }
-  if (metafile) {
-    AddRasterSlide(fileName, n);
+    placed = &AddVectorSlide(fileName, n);
   } else {
-    AddImageSlide(fileName);
+    if (metafile) {
+      AddRasterSlide(fileName, n);
+    } else {
+      AddImageSlide(fileName);
+    }
+    placed = &PlaceSlide(n);
   }
-  PlaceSlide(n);
+  placed->SetName("slide_image_" + std::to_string(n));
+  placed->CompileClipEvents(kDragHandlers);
 
   // The frame script: this slide shown at its place, every other hidden.
   for (int32_t k = 1; k <= SlideCount; ++k) {
@@ -283,6 +294,34 @@ void TEMF2SWFConverter::AddSlide(const std::string& fileName, int32_t delay) {
   p.SlideCount = SlideCount;
   p.Percent = SlideCount > 0 ? static_cast<int>(std::min<int64_t>(100, int64_t(n) * 100 / SlideCount)) : 100;
   Report(p);
+}
+
+TFlashPlaceObject& TEMF2SWFConverter::AddVectorSlide(const std::string& fileName, int32_t n) {
+  const TEMF2SWFOptions& o = *options_;
+  const uint16_t depth = static_cast<uint16_t>(BaseDepth + n);
+  TFlashCanvas& canvas = movie_->Canvas();
+  {
+    const gdi::EnhMetaFile metafile = LoadSlideMetafile(fileName);
+    const gdi::Size frame = metafile.FrameSize96();
+    const double w = frame.cx, h = frame.cy;
+    // The part of the scaled slide below the movie's height (negative when
+    // it fits).
+    scrollHeights_.push_back(std::to_string(TruncClamped(h * ScaleX - o.SlideHeight())));
+    canvas.UseImageAddon = true;
+    const gdi::Rect slide{o.LeftMargin(), o.TopMargin(), RoundEven(w * ScaleX + o.LeftMargin()),
+                          RoundEven(h * ScaleY + o.TopMargin())};
+    canvas.DrawGraphic(slide, metafile);
+  }  // the metafile is freed here
+  // The list holds the images of earlier slides too; those are JPEG already
+  // and stay as they are.
+  for (TFlashImage* image : canvas.ImageList()) image->ConvertToJPEG(kVectorJpegQuality);
+  movie_->RemoveObject(depth);
+  if (TFlashPlaceObject* placed = canvas.PlaceCanvas(depth, true, nullptr)) return *placed;
+  // A metafile that draws nothing still makes the slide: an empty sprite,
+  // so that the frame scripts and the bar find slide_image_<n>.
+  TFlashSprite& empty = movie_->AddSprite();
+  empty.ShowFrame(1);
+  return movie_->PlaceObject(&empty, depth);
 }
 
 void TEMF2SWFConverter::AddRasterSlide(const std::string& fileName, int32_t n) {
@@ -335,7 +374,7 @@ void TEMF2SWFConverter::AddImageSlide(const std::string& fileName) {
   pendingShape_ = &shape;
 }
 
-void TEMF2SWFConverter::PlaceSlide(int32_t n) {
+TFlashPlaceObject& TEMF2SWFConverter::PlaceSlide(int32_t n) {
   TFlashImage& image = *pendingImage_;
   TFlashSprite& sprite = *pendingSprite_;
   TFlashShape& shape = *pendingShape_;
@@ -345,9 +384,7 @@ void TEMF2SWFConverter::PlaceSlide(int32_t n) {
   shape.SetImageFill(image, image.Width(), image.Height(), 1, 1.0, 1.0);
   sprite.PlaceObject(&shape, static_cast<uint16_t>(sprite.Objects().size()));
   sprite.ShowFrame(1);
-  TFlashPlaceObject& placed = movie_->PlaceObject(&sprite, static_cast<uint16_t>(BaseDepth + n));
-  placed.SetName("slide_image_" + std::to_string(n));
-  placed.CompileClipEvents(kDragHandlers);
+  return movie_->PlaceObject(&sprite, static_cast<uint16_t>(BaseDepth + n));
 }
 
 // --- FinishMovie

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/image_addon.h"
 #include "platform/gdi/dib.h"
 #include "presentation/options/emf2swf_options.h"
 
@@ -29,6 +30,7 @@ namespace sw {
 
 class TFlashImage;
 class TFlashMovie;
+class TFlashPlaceObject;
 class TFlashShape;
 class TFlashSprite;
 namespace gdi {
@@ -38,7 +40,8 @@ class EnhMetaFile;
 // What the assembler reports while it works: a slide added (Slide of
 // SlideCount), or the movie's own progress while it is made (Kind and
 // Percent of the movie's OnProgress: 1 writing objects, 2 compressing,
-// 3 a metafile played onto the canvas).
+// 3 a vector slide's records played onto the canvas, Slide being that
+// slide; for 1 and 2 Slide is the number of slides done).
 struct TConverterProgress {
   enum TStage { psSlide, psMovie };
   TStage Stage = psSlide;
@@ -64,6 +67,9 @@ class TEMF2SWFConverter {
   // 16-bit) and its largest pixel count (the GDI layer's bitmap limit).
   static constexpr int64_t kMaxRasterSide = 65535;
   static constexpr int64_t kMaxRasterPixels = gdi::kMaxDibPixels;
+  // The canvas's images of a vector slide become JPEG of this quality,
+  // whatever the options' JPEGQuality says.
+  static constexpr int kVectorJpegQuality = 75;
 
   TEMF2SWFConverter();
   ~TEMF2SWFConverter();
@@ -73,8 +79,9 @@ class TEMF2SWFConverter {
   TEMF2SWFOptions& Options() { return *options_; }
   // The movie being built; null before StartMovie.
   TFlashMovie* Movie() const { return movie_.get(); }
-  // One decimal text per added slide: the picture height of a raster
-  // slide, "0" for an image slide.
+  // One decimal text per added slide: the part of a vector slide below
+  // the movie's height, the picture height of a raster slide, "0" for an
+  // image slide.
   std::vector<std::string>& ScrollHeights() { return scrollHeights_; }
 
   // 1-based number of the next slide.
@@ -92,6 +99,10 @@ class TEMF2SWFConverter {
   bool CalcScrollHeights = true;
 
   TConverterProgressEvent OnProgress;
+  // How the canvas of each new movie finds the image add-on of vector
+  // slides: by default the class registered as kImageAddonProgID
+  // (image_addon_loader.h).
+  std::function<std::unique_ptr<TImageAddon>()> ImageAddonLookup;
 
   // The scale factors for a metafile of the frame size the GDI layer
   // reports (FrameSize96). A frame without width or height fails naming
@@ -123,14 +134,17 @@ class TEMF2SWFConverter {
   void AddStageScript();
   void AddSoundtrack();
   void AddNavigationBar();
+  // A metafile played onto the movie's canvas into the slide rectangle;
+  // its sprite placed as slide n. Returns that placement.
+  TFlashPlaceObject& AddVectorSlide(const std::string& fileName, int32_t n);
   // The two kinds of slide picture: a metafile drawn into a white bitmap
   // and kept as a JPEG, or an image file as it is. Each leaves the picture,
   // its sprite and the rectangle it fills for PlaceSlide.
   void AddRasterSlide(const std::string& fileName, int32_t n);
   void AddImageSlide(const std::string& fileName);
   // The picture fills the rectangle, which the sprite shows; the sprite is
-  // placed as slide n, draggable.
-  void PlaceSlide(int32_t n);
+  // placed as slide n. Returns that placement.
+  TFlashPlaceObject& PlaceSlide(int32_t n);
   int32_t SlideFrames(int32_t delay) const;
   void Report(const TConverterProgress& progress) const;
 

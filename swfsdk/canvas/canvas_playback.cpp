@@ -73,9 +73,12 @@ void TFlashCanvas::Playback(const EnhMetaFile& metafile, int32_t width, int32_t 
   bkColor_ = dc.GetBkColor();
   dc_ = &dc;
   playing_ = &metafile;
-  EnumEnhMetaFile(dc, metafile, rect, [this](DeviceContext& d, PlaybackContext& pc, const EmfRecord& record) {
+  const int64_t count = int64_t(records_.size());
+  EnumEnhMetaFile(dc, metafile, rect, [this, count](DeviceContext& d, PlaybackContext& pc, const EmfRecord& record) {
     PlayEnhMetaFileRecord(d, pc, record);
     Dispatch(d, record);
+    // A long slide reports its way through the records, in whole percents.
+    if (count > 0) ReportProgress(int(std::min<int64_t>(recordIndex_, count) * 100 / count));
     return true;
   });
   ClosePendingLine();

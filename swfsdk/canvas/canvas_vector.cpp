@@ -417,8 +417,10 @@ bool TFlashCanvas::RasterRegion(const EmfRecord& record) {
   }
   TFlashImage& image = NewImage();
   TBMPReader& pixels = image.Reader();
-  pixels.SetSize(d.Width(), d.Height(), 24);
-  pixels.CopyRect(*playback_, d.left, d.top, 0, 0, d.Width(), d.Height());
+  if (!AddonRegion(d, pixels)) {
+    pixels.SetSize(d.Width(), d.Height(), 24);
+    pixels.CopyRect(*playback_, d.left, d.top, 0, 0, d.Width(), d.Height());
+  }
   image.PrepareFromReader();
   image.Data();
   TFlashShape& shape = NewShape();
@@ -429,6 +431,35 @@ bool TFlashCanvas::RasterRegion(const EmfRecord& record) {
   Place(shape);
   made_ = "raster region " + std::to_string(d.Width()) + " x " + std::to_string(d.Height()) + " as shape " +
           std::to_string(shape.CharacterId());
+  return true;
+}
+
+TImageAddon* TFlashCanvas::ImageAddon() {
+  if (!addonLooked_) {
+    addonLooked_ = true;
+    try {
+      if (ImageAddonLookup) addon_ = ImageAddonLookup();
+    } catch (...) {
+      addon_.reset();  // a look-up that fails is no add-on
+    }
+  }
+  return addon_.get();
+}
+
+bool TFlashCanvas::AddonRegion(const Rect& d, TBMPReader& out) {
+  if (!UseImageAddon || !playing_) return false;
+  TImageAddon* addon = ImageAddon();
+  if (!addon) return false;
+  TBMPReader rendered;
+  try {
+    if (!addon->ConvertMetaFile(MetafilePrefix(*playing_, recordIndex_ - 1), rendered)) return false;
+  } catch (...) {
+    return false;  // whatever the add-on raised, the playback bitmap serves
+  }
+  if (rendered.Empty() || rendered.Width() < d.right || rendered.RowCount() < d.bottom) return false;
+  out.SetSize(d.Width(), d.Height(), 32);
+  out.CopyRect(rendered, d.left, d.top, 0, 0, d.Width(), d.Height());
+  out.SetAlpha(255);
   return true;
 }
 

@@ -59,6 +59,9 @@ void TFlashCanvas::DrawGraphic(const gdi::Rect& rect, const gdi::Dib& bitmap) { 
 void TFlashCanvas::DrawMetafile(const gdi::Rect& rect, const gdi::EnhMetaFile& metafile, bool fit) {
   PlayRecording();
   ResetCanvas();
+  addon_.reset();
+  addonLooked_ = false;
+  progress_ = -1;
   scaleX_ = scaleY_ = 1.0;
   gdi::Size source = metafile.SourceSize96();
   if (source.cx > 0 && source.cy > 0) {
@@ -83,7 +86,13 @@ void TFlashCanvas::DrawMetafile(const gdi::Rect& rect, const gdi::EnhMetaFile& m
     top_->Placement->SetTranslate(rect.left, rect.top);
     if ((scaleX_ != 1.0 || scaleY_ != 1.0) && !atTarget_) top_->Placement->SetScale(scaleX_, scaleY_);
   }
-  if (movie_ && movie_->OnProgress) movie_->OnProgress(*movie_, 100, kProgressCanvas);
+  ReportProgress(100);
+}
+
+void TFlashCanvas::ReportProgress(int percent) {
+  if (percent == progress_ || !movie_ || !movie_->OnProgress) return;
+  progress_ = percent;
+  movie_->OnProgress(*movie_, percent, kProgressCanvas);
 }
 
 TFlashPlaceObject* TFlashCanvas::PlaceCanvas(uint16_t depth, bool detach, TFlashSprite* parent) {

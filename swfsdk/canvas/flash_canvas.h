@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "canvas/gdi_handle_info.h"
+#include "canvas/image_addon.h"
 #include "canvas/obj_mf_record.h"
 #include "canvas/sprite_canvas.h"
 #include "platform/gdi/emf.h"
@@ -107,7 +108,12 @@ class TFlashCanvas {
   std::vector<TFlashImage*>& ImageList() { return images_; }
 
   uint32_t RasterOptions = roRasterAnalysis;
+  // Raster regions are asked of the image add-on first.
   bool UseImageAddon = false;
+  // Finds the image add-on (null: none). Asked at most once per metafile,
+  // at its first raster region, and only with UseImageAddon; a metafile
+  // without raster regions asks nothing.
+  std::function<std::unique_ptr<TImageAddon>()> ImageAddonLookup;
   // Texts with embedded glyphs (true) or device fonts.
   bool EmbedFonts = true;
   // Called after each record is dispatched.
@@ -194,6 +200,13 @@ class TFlashCanvas {
   void DoAngleArc(gdi::ByteReader& r);
   void DoGradientFill(gdi::ByteReader& r);
   bool RasterRegion(const gdi::EmfRecord& record);
+  // The device rectangle `d` of the add-on's render of the metafile up to
+  // the current record, as a 32-bit bitmap; false without an add-on or
+  // when it fails.
+  bool AddonRegion(const gdi::Rect& d, TBMPReader& out);
+  TImageAddon* ImageAddon();
+  // The movie's progress through the records of the metafile played.
+  void ReportProgress(int percent);
   TFlashShape& NewShape();
   void Finish(TFlashShape& shape, bool line, bool fill);
 
@@ -286,6 +299,9 @@ class TFlashCanvas {
   std::u16string glyphMapFace_;
   std::map<uint16_t, char16_t> glyphMap_;
   std::vector<TFlashImage*> images_;
+  std::unique_ptr<TImageAddon> addon_;
+  bool addonLooked_ = false;  // for the metafile being drawn
+  int progress_ = -1;         // last percent reported for it
   // Images of hatched and other plain brushes, by style, hatch, colour,
   // background colour and transparency.
   using TImageKey = std::tuple<uint32_t, uint32_t, gdi::ColorRef, gdi::ColorRef, bool>;

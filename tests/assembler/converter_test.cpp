@@ -585,11 +585,11 @@ TEST(AssemblerFailures, MessagesNameWhatFailed) {
             "of that name");
   EXPECT_EQ(Failure([&](TEMF2SWFConverter& c) { c.Options().SetSWFButtonFile(noBar); }, {}),
             "The navigation bar template \"" + noBar + "\" is not an SWF movie");
-  // Vector rendering comes later; it never turns into a picture.
-  EXPECT_EQ(Failure([](TEMF2SWFConverter& c) { c.Options().SetUseVectorImages(true); }, {{Files().emf43, 0}}),
-            "Slide 1 (\"" + Files().emf43 +
-                "\"): vector rendering of metafile slides is not available yet; switch UseVectorImages off to "
-                "render it as a picture");
+  // Vector slides read their metafiles the same way.
+  auto vector = [](TEMF2SWFConverter& c) { c.Options().SetUseVectorImages(true); };
+  EXPECT_EQ(Failure(vector, {{garbage, 0}}).rfind("Cannot read the metafile \"" + garbage + "\": ", 0), 0u);
+  EXPECT_EQ(Failure(vector, {{flatPath, 0}}),
+            "Cannot read the metafile \"" + flatPath + "\": its frame is 0 x 600 pixels, without area");
 }
 
 // A preloader that cannot be built (its text would need a font above the

@@ -4,6 +4,9 @@
 // and the object's lifetime.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -67,6 +70,41 @@ TEST_F(PresentationGeneration, InMemoryImageEqualsTheSavedFile) {
   EXPECT_EQ(image.AsByteArray().data, file);
   EXPECT_EQ(file[0], 'C') << "a compressed SWF file";
   EXPECT_EQ(p.Get("BinaryImageSize"), Variant(static_cast<int32_t>(file.size())));
+}
+
+// A show of 60 vector slides (LibreOffice's exports of the corpus, in
+// turn) generated twice on one Presentation: the same bytes both times,
+// and every slide's label in the movie.
+TEST_F(PresentationGeneration, SixtyVectorSlidesTwiceGiveTheSameBytes) {
+  std::vector<std::string> corpus;
+  for (const char* deck : {"01_text_fonts", "02_shapes", "05_table", "08_timings"})
+    for (int n = 1; n <= 8; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/slide-%03d.emf", n);
+      const std::string path = std::string(SW_SHARED_DIR) + "/corpus/slides/" + deck + name;
+      if (fs::exists(path)) corpus.push_back(path);
+    }
+  ASSERT_EQ(corpus.size(), 20u);
+  TLateBound p = Make();
+  TLateBound(p.Get("Options")).Put("UseVectorImages", Variant::Bool(true));
+  for (int k = 0; k < 60; ++k) Add(p, corpus[static_cast<size_t>(k) % corpus.size()], k % 3);
+  p.Put("GenerateInMemoryFile", Variant::Bool(true));
+  ASSERT_EQ(p.Call("GenerateFlashPresentation"), Variant::Bool(true));
+  const std::vector<uint8_t> first = p.Get("BinaryImage").AsByteArray().data;
+  ASSERT_EQ(p.Call("GenerateFlashPresentation"), Variant::Bool(true));
+  const std::vector<uint8_t> second = p.Get("BinaryImage").AsByteArray().data;
+  ASSERT_GT(first.size(), 8u);
+  EXPECT_TRUE(first == second) << first.size() << " and " << second.size() << " bytes";
+  // The body after the 8-byte header is zlib data; the labels are
+  // zero-terminated strings in it.
+  const uint32_t length = first[4] | first[5] << 8 | first[6] << 16 | uint32_t(first[7]) << 24;
+  ASSERT_GT(length, 8u);
+  std::vector<uint8_t> body(length - 8);
+  uLongf size = static_cast<uLongf>(body.size());
+  ASSERT_EQ(uncompress(body.data(), &size, first.data() + 8, static_cast<uLong>(first.size() - 8)), Z_OK);
+  const std::string text(body.begin(), body.begin() + static_cast<long>(size));
+  for (int k = 1; k <= 60; ++k)
+    EXPECT_NE(text.find("slide_" + std::to_string(k) + std::string(1, '\0')), std::string::npos) << k;
 }
 
 TEST_F(PresentationGeneration, ImageAskedForAfterAGenerationWithoutTheSwitch) {

@@ -8,9 +8,10 @@ stored gzip-compressed (slide-NNN.emf.gz), as they are highly repetitive.
 Needs LibreOffice Impress and its Python bridge (Debian: libreoffice-impress,
 python3-uno). Run with the system Python:
 
-    /usr/bin/python3 tests/gdi/decks/make_decks.py [OUT_DIR]
+    /usr/bin/python3 tests/gdi/decks/make_decks.py [OUT_DIR [DECK...]]
 
-OUT_DIR defaults to tests/gdi/fixtures/decks. It starts its own headless
+OUT_DIR defaults to tests/gdi/fixtures/decks; DECKS (fills, text_lines,
+masters) to all of them. It starts its own headless
 office on a private pipe and profile, so a running office is left alone.
 """
 
@@ -307,11 +308,54 @@ def text_and_lines(ctx):
     d.export()
 
 
+def masters(ctx):
+    """Two master pages, each with a background and shapes of its own (a
+    band, a disc, a footer text), and slides of their own on each. LibreOffice
+    keeps a master's background in its metafile exports but leaves its shapes
+    out; its PNG has both."""
+    d = Deck(ctx, "masters")
+    masters = d.doc.MasterPages
+    looks = [
+        (rgb(235, 242, 255), rgb(30, 70, 160), rgb(250, 190, 0), "Quennel blue master"),
+        (rgb(255, 246, 230), rgb(170, 60, 20), rgb(40, 140, 70), "Quennel warm master"),
+    ]
+    pages = []
+    for k, (back, band, disc, footer) in enumerate(looks):
+        m = masters.getByIndex(0) if k == 0 else masters.insertNewByIndex(masters.Count)
+        m.Width, m.Height = SLIDE_W, SLIDE_H
+        while m.Count:
+            m.remove(m.getByIndex(0))
+        bg = d.doc.createInstance("com.sun.star.drawing.Background")
+        bg.FillStyle = uno.Enum("com.sun.star.drawing.FillStyle", "SOLID")
+        bg.FillColor = back
+        m.Background = bg
+        s = d.shape(m, "RectangleShape", 0, 0, SLIDE_W, 1800)
+        s.FillColor, s.LineStyle = band, uno.Enum("com.sun.star.drawing.LineStyle", "NONE")
+        e = d.shape(m, "EllipseShape", SLIDE_W - 3000, 400, 2200, 2200)
+        e.FillColor, e.LineColor = disc, band
+        d.text(m, 1000, SLIDE_H - 1500, 12000, 1000, footer, height=14, color=band)
+        pages.append(m)
+    for k, (title, body) in enumerate([("First slide on the blue master", "A line of body text"),
+                                       ("Second slide on the blue master", "Another line"),
+                                       ("A slide on the warm master", "Body text on warm paper")]):
+        p = d.slide()
+        p.MasterPage = pages[0 if k < 2 else 1]
+        d.text(p, 1500, 3000, 20000, 1800, title, height=32)
+        d.text(p, 1500, 7000, 20000, 1200, body, height=20, color=rgb(60, 60, 60))
+        r = d.shape(p, "RectangleShape", 1500 + k * 6000, 11000, 5000, 4000)
+        r.FillColor = [rgb(200, 40, 40), rgb(40, 160, 80), rgb(60, 60, 200)][k]
+    d.export(wmf_slides=(3,))
+
+
+DECKS = {"fills": fills, "text_lines": text_and_lines, "masters": masters}
+
+
 def main():
+    names = sys.argv[2:] or list(DECKS)
     proc, ctx = start_office()
     try:
-        fills(ctx)
-        text_and_lines(ctx)
+        for name in names:
+            DECKS[name](ctx)
     finally:
         try:
             desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
