@@ -159,7 +159,7 @@ std::string Wrapper(const std::string& dir, int slides, int grip) {
 // of LibreOffice's render (a 9 x 9 block of opaque pixels far from white),
 // away from the bar: a point a press hits on a vector slide too, whose
 // blank areas are holes. None: (-1, -1).
-player::PlayerPoint InkPoint(const std::string& reference, const player::PlayerRect& rect) {
+player::PlayerPoint InkPoint(const std::string& reference, const player::PlayerRect& rect, int r) {
   const gdi::Dib png = gdi::ReadPng(reference);
   auto ink = [&](int x, int y) {
     const gdi::ColorRef c = png.GetPixel(x, y);
@@ -167,11 +167,11 @@ player::PlayerPoint InkPoint(const std::string& reference, const player::PlayerR
     const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
     return std::max({255 - r, 255 - g, 255 - b}) > 80;
   };
-  for (int y = 4; y + 4 < png.Rows(); y += 3)
-    for (int x = 4; x + 4 < png.Width(); x += 3) {
+  for (int y = r; y + r < png.Rows(); y += 3)
+    for (int x = r; x + r < png.Width(); x += 3) {
       bool solid = true;
-      for (int dy = -4; dy <= 4 && solid; ++dy)
-        for (int dx = -4; dx <= 4 && solid; ++dx) solid = ink(x + dx, y + dy);
+      for (int dy = -r; dy <= r && solid; ++dy)
+        for (int dx = -r; dx <= r && solid; ++dx) solid = ink(x + dx, y + dy);
       if (!solid) continue;
       const double sx = rect.x + (x + 0.5) * rect.width / png.Width();
       const double sy = rect.y + (y + 0.5) * rect.height / png.Rows();
@@ -220,9 +220,11 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
 
   // The slide to drag: the latest one without bitmap records (the canvas
   // draws none yet, so a press on a picture would find nothing), pressed
-  // on its ink.
+  // on its ink: the widest solid square of ink of any slide (text-only
+  // decks have strokes a few pixels wide).
   int gripSlide = 0;
   player::PlayerPoint grip{0, -1, -1};
+  for (int radius = 4; radius >= 2 && gripSlide == 0; --radius)
   for (int k = count; k >= 1 && gripSlide == 0; --k) {
     const size_t i = static_cast<size_t>(k - 1);
     const gdi::EnhMetaFile metafile = gdi::LoadMetaFile(c.slides[i].file);
@@ -231,7 +233,7 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
              r.type == gdi::EMR_MASKBLT || r.type == gdi::EMR_ALPHABLEND;
     });
     if (bitmaps && c.vector) continue;
-    grip = InkPoint(c.slides[i].reference, rects[i]);
+    grip = InkPoint(c.slides[i].reference, rects[i], radius);
     if (grip.x >= 0) gripSlide = k;
   }
   ASSERT_GT(gripSlide, 0) << "no slide to drag";
