@@ -124,9 +124,9 @@ std::vector<std::string> CorpusSlides() {
   return paths;
 }
 
+// One conversion of the slides per iteration, by the command or the library.
 template <bool Command>
-void BM_Photos(benchmark::State& state) {
-  const std::vector<std::string>& slides = Photos();
+void Convert(benchmark::State& state, const std::vector<std::string>& slides) {
   swtest::SlideFolder out;
   Run r;
   for (auto _ : state) {
@@ -137,19 +137,18 @@ void BM_Photos(benchmark::State& state) {
 }
 
 template <bool Command>
+void BM_Photos(benchmark::State& state) {
+  Convert<Command>(state, Photos());
+}
+
+template <bool Command>
 void BM_CorpusRaster(benchmark::State& state) {
   const std::vector<std::string> slides = CorpusSlides();
   if (slides.empty()) {
     state.SkipWithError("corpus not present");
     return;
   }
-  swtest::SlideFolder out;
-  Run r;
-  for (auto _ : state) {
-    r = Command ? RunCommand(slides, out / "show.swf") : RunLibrary(slides, out / "show.swf");
-    state.SetIterationTime(r.seconds);
-  }
-  Report(state, r, slides.size());
+  Convert<Command>(state, slides);
 }
 
 BENCHMARK(BM_Photos<true>)->Name("Photos50/convert")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -585,22 +585,26 @@ TEST(ShowInPlayer, SoundtrackIsHeard) {
   const std::string burst = dir.File("burst.wav"), tone = dir.File("tone.wav");
   swtest::Shell("sox -n -r 22050 -c 1 -b 16 " + swtest::Quote(burst) + " synth 0.4 sine 440 pad 0 0.4");
   swtest::Shell("sox -n -r 22050 -c 1 -b 16 " + swtest::Quote(tone) + " synth 8 sine 440");
-  {
+  // A one-slide show with the soundtrack, played and recorded for `ms`.
+  auto listen = [](const std::string& name, const std::string& track, bool fade, int ms) {
     PlayerRequest req;
-    req.movie = BuildShow("sound-heard", "loop.swf", [&](TEMF2SWFOptions& o) {
+    req.movie = BuildShow("sound-heard", name + ".swf", [&](TEMF2SWFOptions& o) {
       o.SetAddSoundtrack(true);
-      o.SetAudioFile(burst);
+      o.SetAudioFile(track);
+      o.SetSoundTrackFadeOut(fade);
     }, {{Files().red, 0}});
     req.realTime = true;
-    req.audio = PlayerOutputPath("assembler/sound-heard/loop.wav");
-    req.time = 5000;
-    const PlayerReport rep = PlayerRun(req);
+    req.audio = PlayerOutputPath("assembler/sound-heard/" + name + ".wav");
+    req.time = ms;
+    return PlayerRun(req);
+  };
+  {
+    const PlayerReport rep = listen("loop", burst, false, 5000);
     ASSERT_TRUE(rep.Played()) << rep.Summary();
     // Lengths and spacings are medians, so that one stutter of a loaded
     // machine does not decide.
     const auto spans = player::PlayerAudio::Load(rep).Sounds();
-    std::string seen;
-    for (const auto& sp : spans) seen += " " + std::to_string(sp.from) + ".." + std::to_string(sp.to);
+    const std::string seen = player::PlayerAudio::Describe(spans);
     ASSERT_GE(spans.size(), 5u) << seen << "\n" << rep.Summary();
     std::vector<double> lengths, spacings;
     for (size_t k = 0; k < spans.size(); ++k) {
@@ -612,16 +616,7 @@ TEST(ShowInPlayer, SoundtrackIsHeard) {
     EXPECT_NEAR(player::PlayerAudio::Median(spacings), 800, 100) << seen;
   }
   {
-    PlayerRequest req;
-    req.movie = BuildShow("sound-heard", "fade.swf", [&](TEMF2SWFOptions& o) {
-      o.SetAddSoundtrack(true);
-      o.SetAudioFile(tone);
-      o.SetSoundTrackFadeOut(true);
-    }, {{Files().red, 0}});
-    req.realTime = true;
-    req.audio = PlayerOutputPath("assembler/sound-heard/fade.wav");
-    req.time = 7000;
-    const PlayerReport rep = PlayerRun(req);
+    const PlayerReport rep = listen("fade", tone, true, 7000);
     ASSERT_TRUE(rep.Played()) << rep.Summary();
     const player::PlayerAudio audio = player::PlayerAudio::Load(rep);
     const auto spans = audio.Spans(0.01);

@@ -224,17 +224,24 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
   // decks have strokes a few pixels wide).
   int gripSlide = 0;
   player::PlayerPoint grip{0, -1, -1};
-  for (int radius = 4; radius >= 2 && gripSlide == 0; --radius)
-  for (int k = count; k >= 1 && gripSlide == 0; --k) {
-    const size_t i = static_cast<size_t>(k - 1);
-    const gdi::EnhMetaFile metafile = gdi::LoadMetaFile(c.slides[i].file);
+  std::vector<int> candidates;  // latest first
+  for (int k = count; k >= 1; --k) {
+    const gdi::EnhMetaFile metafile = gdi::LoadMetaFile(c.slides[static_cast<size_t>(k - 1)].file);
     const bool bitmaps = std::any_of(metafile.Records().begin(), metafile.Records().end(), [](const gdi::EmfRecord& r) {
       return r.type == gdi::EMR_STRETCHDIBITS || r.type == gdi::EMR_BITBLT || r.type == gdi::EMR_STRETCHBLT ||
              r.type == gdi::EMR_MASKBLT || r.type == gdi::EMR_ALPHABLEND;
     });
-    if (bitmaps && c.vector) continue;
-    grip = InkPoint(c.slides[i].reference, rects[i], radius);
-    if (grip.x >= 0) gripSlide = k;
+    if (!bitmaps || !c.vector) candidates.push_back(k);
+  }
+  for (int radius = 4; radius >= 2 && gripSlide == 0; --radius) {
+    for (int k : candidates) {
+      const size_t i = static_cast<size_t>(k - 1);
+      grip = InkPoint(c.slides[i].reference, rects[i], radius);
+      if (grip.x >= 0) {
+        gripSlide = k;
+        break;
+      }
+    }
   }
   ASSERT_GT(gripSlide, 0) << "no slide to drag";
 

@@ -124,4 +124,10 @@ double PlayerAudio::Median(std::vector<double> values) {
   return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+std::string PlayerAudio::Describe(const std::vector<Span>& spans) {
+  std::string text;
+  for (const Span& s : spans) text += " " + std::to_string(s.from) + ".." + std::to_string(s.to);
+  return text;
+}
+
 }  // namespace sw::player

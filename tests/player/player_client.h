@@ -183,6 +183,8 @@ class PlayerAudio {
   // The median of some values (0 for none): what a run of sounds does, not
   // what one stutter in it does.
   static double Median(std::vector<double> values);
+  // " from..to" for each span, for assertion messages.
+  static std::string Describe(const std::vector<Span>& spans);
 
  private:
   size_t Frame(int ms) const;

@@ -129,8 +129,7 @@ TEST(SoundsInPlayer, RecordedToneLoopsAndStreamLength) {
   // Lengths and spacings are medians, so that one stutter of a loaded
   // machine does not decide.
   const std::vector<player::PlayerAudio::Span> spans = audio.Sounds();
-  std::string seen;
-  for (const auto& sp : spans) seen += " " + std::to_string(sp.from) + ".." + std::to_string(sp.to);
+  const std::string seen = player::PlayerAudio::Describe(spans);
   ASSERT_GE(spans.size(), 4u) << "spans:" << seen << "\n" << rep.Summary();
   const auto longest = std::max_element(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
     return a.Length() < b.Length();

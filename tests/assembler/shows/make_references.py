@@ -15,7 +15,6 @@ writes tests/assembler/shows/references/DECK-slide-NNN-1x.png and -2x.png.
 """
 
 import os
-import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,12 +48,7 @@ def main():
                 make_references.render(ctx, emf, os.path.join(out, name), *size)
                 print(name, *size)
     finally:
-        try:
-            ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx).terminate()
-        except Exception:
-            pass
-        proc.wait(timeout=30)
-        shutil.rmtree(profile, ignore_errors=True)
+        make_references.stop_office(proc, profile, ctx)
 
 
 if __name__ == "__main__":

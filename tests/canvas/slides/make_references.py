@@ -64,6 +64,15 @@ def start_office():
     raise RuntimeError("office did not start")
 
 
+def stop_office(proc, profile, ctx):
+    try:
+        ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx).terminate()
+    except Exception:
+        pass
+    proc.wait(timeout=30)
+    shutil.rmtree(profile, ignore_errors=True)
+
+
 def render(ctx, metafile, png, width, height):
     smgr = ctx.ServiceManager
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
@@ -110,12 +119,7 @@ def main():
             render(ctx, path, os.path.join(ref_dir, name + ".png"), w, h)
             print(name, w, h)
     finally:
-        try:
-            ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx).terminate()
-        except Exception:
-            pass
-        proc.wait(timeout=30)
-        shutil.rmtree(profile, ignore_errors=True)
+        stop_office(proc, profile, ctx)
         shutil.rmtree(work, ignore_errors=True)
 
 
