@@ -26,6 +26,7 @@
 #include "platform/registry/registry.h"
 #include "presentation/assembler/slide_show_generation.h"
 #include "swf/stream.h"
+#include "swf/swf_stream.h"
 #include "wizard/webpage/data_folder.h"
 #include "wizard/webpage/html_page.h"
 #include "wizard/webpage/user_prompts.h"
@@ -219,6 +220,10 @@ bool Convert(sw::TEMF2SWFConverter& converter, const std::vector<TSlideFile>& sl
   converter.OnProgress = [&](const sw::TConverterProgress& p) {
     if (p.Stage == sw::TConverterProgress::psSlide) {
       if (p.Slide < count) progress.Slide(p.Slide + 1, count, slides[static_cast<size_t>(p.Slide)].path);
+    } else if (p.Kind == sw::kProgressCanvas) {
+      // The records of a vector slide being played (Slide is 1-based here).
+      if (p.Slide >= 1 && p.Slide <= count)
+        progress.SlideDrawing(p.Slide, count, slides[static_cast<size_t>(p.Slide - 1)].path, p.Percent);
     } else if (p.Kind == 1) {
       progress.Phase("writing the movie", p.Percent);
     } else if (p.Kind == 2) {
