@@ -6,7 +6,7 @@
 // Ruffle, one player run per format: a wrapper loads each show in turn,
 // sends it to every slide label (and one past the last), traces where the
 // show stands, and takes a screenshot of each slide, compared with
-// LibreOffice's PNG of that slide.
+// LibreOffice's picture of that slide.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -49,22 +49,42 @@ std::vector<VariantPtr> Args(VariantPtr a) {
 // The frames a slide of `delay` seconds spans: 8 a second, 1 when it waits.
 int Frames(int delay) { return delay == 0 ? 1 : delay * 8; }
 
-// The advance times LibreOffice reads from the deck, rounded half to even.
-std::vector<int> OfficeDelays(const TLate& app, const fs::path& deck) {
+struct TOfficeSlides {
+  std::vector<int> delays;              // advance times, rounded half to even
+  std::vector<std::string> references;  // LibreOffice's pictures of the slides
+};
+
+// What LibreOffice makes of the deck: its slides' advance times and its
+// pictures of them. The corpus's PNG pictures are of the .odp decks; the
+// .pptx and .ppt imports place a few shapes and lines a little otherwise,
+// so their pictures are LibreOffice's own GIF exports of the imported deck.
+TOfficeSlides OfficeSlides(const TLate& app, const fs::path& deck) {
   TLate presentations = Must(app.Get("Presentations")).Object();
   std::vector<VariantPtr> open;
   open.push_back(Arg(deck.string()));
   for (int i = 0; i < 3; ++i) open.push_back(Arg(0));
   TLate opened = Must(presentations.Call("Open", std::move(open))).Object();
   TLate slides = Must(opened.Get("Slides")).Object();
-  std::vector<int> delays;
+  TOfficeSlides out;
   const int count = Must(slides.Get("Count")).Integer();
   for (int i = 1; i <= count; ++i) {
     TLate slide = Must(slides.Call("Item", Args(Arg(i)))).Object();
     TLate transition = Must(slide.Get("SlideShowTransition")).Object();
-    delays.push_back(static_cast<int>(std::nearbyint(Must(transition.Get("AdvanceTime")).Number())));
+    out.delays.push_back(static_cast<int>(std::nearbyint(Must(transition.Get("AdvanceTime")).Number())));
+    char name[32];
+    std::snprintf(name, sizeof name, "slide-%03d", i);
+    if (deck.extension() == ".odp") {
+      out.references.push_back((kCorpus / "slides" / deck.stem() / (std::string(name) + ".png")).string());
+      continue;
+    }
+    const std::string gif = (deck.parent_path() / (deck.stem().string() + "-" + name + ".gif")).string();
+    std::vector<VariantPtr> a;
+    a.push_back(Arg(gif));
+    a.push_back(Arg("GIF"));
+    Must(slide.Call("Export", std::move(a)));
+    out.references.push_back(gif);
   }
-  return delays;
+  return out;
 }
 
 // Assembler show bounds (tests/assembler/shows/bounds.tsv) of raster slides:
@@ -86,6 +106,7 @@ std::map<std::string, double> RasterBounds() {
 struct TShow {
   std::string deck, movie;
   std::vector<int> delays;
+  std::vector<std::string> references;
   int start = 0;  // wrapper frame at which it is loaded
 };
 
@@ -146,8 +167,11 @@ TEST(AddonOffice, CorpusDecksBecomeShowsByMemberNameAndByConvert) {
       SCOPED_TRACE(name);
       const fs::path deck = folder / (name + "." + format);
       fs::copy_file(kCorpus / "decks" / (name + "." + format), deck);
-      std::vector<int> delays = OfficeDelays(app, deck);
-      if (name == "08_timings") EXPECT_EQ(delays, kTimingDelays.at(format));
+      const TOfficeSlides office = OfficeSlides(app, deck);
+      const std::vector<int>& delays = office.delays;
+      if (name == "08_timings") {
+        EXPECT_EQ(delays, kTimingDelays.at(format));
+      }
 
       // By member name through the C interface.
       TLate show = Must(TLate::Create("Slidewright.Presentation")).Object();
@@ -174,7 +198,7 @@ TEST(AddonOffice, CorpusDecksBecomeShowsByMemberNameAndByConvert) {
       for (int k = 1; k <= count; ++k) expected.emplace_back("slide_" + std::to_string(k), Frames(delays[k - 1]));
       EXPECT_EQ(LabelledFrames(movie), expected);
       EXPECT_EQ(LabelledFrames(cli), expected);
-      shows.push_back({name, movie, delays, start});
+      shows.push_back({name, movie, delays, office.references, start});
       start += ShowFrames(shows.back());
     }
 
@@ -191,14 +215,14 @@ TEST(AddonOffice, CorpusDecksBecomeShowsByMemberNameAndByConvert) {
       for (int k = 1; k <= count; ++k) {
         const std::string shot = sw::player::PlayerOutputPath(out + s.deck + "-" + std::to_string(k) + ".png");
         req.shots.push_back({(GotoFrame(s, k) + 3) * kFrameMs, shot});
-        char reference[64];
-        std::snprintf(reference, sizeof reference, "slide-%03d", k);
+        char frame[64];
+        std::snprintf(frame, sizeof frame, "slide-%03d.emf", k);
         const fs::path slides = kCorpus / "slides" / s.deck;
-        const sw::gdi::Size size = sw::gdi::LoadMetaFile((slides / (std::string(reference) + ".emf")).string()).FrameSize96();
+        const sw::gdi::Size size = sw::gdi::LoadMetaFile((slides / frame).string()).FrameSize96();
         const double scale = 630.0 / size.cx;
         const int height = static_cast<int>(std::nearbyint(size.cy * scale + 5)) - 5;
         job["pairs"].push_back({{"shot", shot},
-                                {"reference", (slides / (std::string(reference) + ".png")).string()},
+                                {"reference", s.references[static_cast<size_t>(k - 1)]},
                                 {"rect", {5, 5, 630, height}},
                                 {"masks", {{485, 425, 150, 50}}},
                                 {"diff", sw::player::PlayerOutputPath(out + s.deck + "-" + std::to_string(k) + "-diff.png")}});
@@ -250,6 +274,11 @@ TEST(AddonOffice, CorpusDecksBecomeShowsByMemberNameAndByConvert) {
       EXPECT_GE(score, bound->second) << format << " " << keys[i];
     }
   }
+  // Nothing stays behind: no office, no add-on folder (the command's
+  // included), nothing in the temporary folder.
+  app.Reset();
+  EXPECT_TRUE(session.WaitForInstanceEnd());
+  EXPECT_EQ(session.Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace
