@@ -1,6 +1,12 @@
 // `slidewright convert DECK` over the scripted office: the show keeps the
 // deck's delays, the flag combinations a deck refuses, the add-on's
 // failures with status 1, and no exported file left behind either way.
+#include <signal.h>
+#include <string.h>
+
+#include <chrono>
+#include <thread>
+
 #include "addon_test_support.h"
 #include "movie_frames.h"
 #include "slide_files.h"
@@ -120,6 +126,27 @@ TEST_F(AddonConvert, TheAddonsFailuresEndWithStatusOneAndLeaveTheOldFiles) {
   const ToolResult r = Run({"convert", deckPath_, "-o", movie_});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("PowerPoint.Application"), std::string::npos) << r.err;
+}
+
+TEST_F(AddonConvert, AnInterruptedConversionDeletesTheExportsFirst) {
+  json slides = json::array();
+  for (int i = 0; i < 400; ++i) slides.push_back(deck_["slides"][0]);
+  office_.Describe({{"slides", slides}});
+  std::ofstream(movie_) << "the old movie";
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    ToolProcess p({"convert", deckPath_, "-o", movie_, "--verbose"}, office_.Session().Root().string());
+    // Bounded only against a conversion that never starts exporting.
+    for (int i = 0; i < 6000 && p.ErrSoFar().find("slide 3 of 400") == std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(p.ErrSoFar().find("slide 3 of 400"), std::string::npos) << p.ErrSoFar();
+    kill(p.Pid(), sig);
+    const ToolResult r = p.Wait();
+    EXPECT_EQ(r.signal, sig) << r.err;
+    EXPECT_NE(r.err.find("slidewright convert: interrupted\n"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(movie_), "the old movie");
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "the add-on deleted its exports";
+  }
 }
 
 }  // namespace

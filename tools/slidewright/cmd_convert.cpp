@@ -175,6 +175,15 @@ int LoadStoredOptions(const swtool::TConvertArgs& args, sw::TEMF2SWFOptions& opt
   return 0;
 }
 
+// The files the options name (soundtrack, preloader picture, bar template),
+// which the output must not replace.
+void AddOptionFiles(const sw::TEMF2SWFOptions& options, std::vector<std::string>& inputs) {
+  if (options.AddSoundtrack()) inputs.push_back(options.AudioFile());
+  if (options.AddPreloader()) inputs.push_back(options.PreloaderImageFile());
+  if (options.AddButtons() && !options.SWFButtonFile().starts_with("RES://")) inputs.push_back(options.SWFButtonFile());
+  std::erase(inputs, std::string());
+}
+
 // Everything the command can check before any work: the slides, the files
 // the options name, the output and the movie's length.
 void CheckFiles(const swtool::TConvertArgs& args, const sw::TEMF2SWFOptions& options, const std::string& page,
@@ -186,10 +195,7 @@ void CheckFiles(const swtool::TConvertArgs& args, const sw::TEMF2SWFOptions& opt
   swtool::CheckOptionFiles(options, problems);
   std::vector<std::string> inputs;
   for (const TSlideFile& slide : slides) inputs.push_back(slide.path);
-  if (options.AddSoundtrack()) inputs.push_back(options.AudioFile());
-  if (options.AddPreloader()) inputs.push_back(options.PreloaderImageFile());
-  if (options.AddButtons() && !options.SWFButtonFile().starts_with("RES://")) inputs.push_back(options.SWFButtonFile());
-  std::erase(inputs, std::string());
+  AddOptionFiles(options, inputs);
   swtool::CheckOutput(args.output, page, args.noClobber, inputs, problems);
   int64_t frames = 0;
   for (const TSlideFile& slide : slides) frames += SlideFrames(options, slide.delay);
@@ -277,10 +283,7 @@ void CheckDeck(const swtool::TConvertArgs& args, const sw::TEMF2SWFOptions& opti
   else if (fs::is_directory(status)) problems.push_back({deck, "is a folder, not a deck"});
   swtool::CheckOptionFiles(options, problems);
   std::vector<std::string> inputs = {deck};
-  if (options.AddSoundtrack()) inputs.push_back(options.AudioFile());
-  if (options.AddPreloader()) inputs.push_back(options.PreloaderImageFile());
-  if (options.AddButtons() && !options.SWFButtonFile().starts_with("RES://")) inputs.push_back(options.SWFButtonFile());
-  std::erase(inputs, std::string());
+  AddOptionFiles(options, inputs);
   swtool::CheckOutput(args.output, page, args.noClobber, inputs, problems);
 }
 
@@ -297,6 +300,7 @@ bool ConvertDeckFile(const sw::TEMF2SWFOptions& options, const std::string& deck
   const std::string name = fs::path(deck).filename().string();
   int count = 0;
   presentation->Converter().OnProgress = [&](const sw::TConverterProgress& p) {
+    swtool::ThrowIfInterrupted();
     if (p.Stage == sw::TConverterProgress::psSlide) {
       if (p.Slide < count) progress.Slide(p.Slide + 1, count, name + ", drawing");
     } else if (p.Kind == 1) {
@@ -307,7 +311,10 @@ bool ConvertDeckFile(const sw::TEMF2SWFOptions& options, const std::string& deck
   };
   swtool::TDeckSteps steps;
   steps.counted = [&](int n) { count = n; };
-  steps.exporting = [&](int k, int n) { progress.Slide(k, n, name + ", exporting"); };
+  steps.exporting = [&](int k, int n) {
+    swtool::ThrowIfInterrupted();
+    progress.Slide(k, n, name + ", exporting");
+  };
   steps.save = [&](const TLateBound& show) {
     // Generated first, so that only the writing holds Ctrl-C back.
     show.Call("GenerateFlashPresentation");
@@ -323,10 +330,14 @@ bool ConvertDeckFile(const sw::TEMF2SWFOptions& options, const std::string& deck
   try {
     swtool::ConvertDeck(*presentation, deck, steps);
   } catch (const std::exception& e) {
+    // By now the add-on is gone and its exported slides with it.
+    if (swtool::Interrupted()) swtool::EndByInterrupt();
     progress.Clear();
     std::fprintf(stderr, "%s: %s\n", kName, Printable(e.what()).c_str());
     return false;
   }
+  // A signal held back while the files were put in place acts now.
+  if (swtool::Interrupted()) swtool::EndByInterrupt();
   slides = static_cast<size_t>(count);
   return true;
 }
@@ -393,7 +404,8 @@ int RunConvert(const swtool::Args& rawArgs) {
     }
     const auto started = std::chrono::steady_clock::now();
     TProgressLine progress(stderr, TProgressLine::ModeFor(stderr, args.quiet, args.verbose));
-    swtool::InstallInterruptHandlers(progress.Mode() == TProgressLine::TMode::Terminal);
+    // The add-on must delete its exported slides before the process ends.
+    swtool::InstallDeferredInterruptHandlers(progress.Mode() == TProgressLine::TMode::Terminal);
     size_t count = 0;
     if (!ConvertDeckFile(options, args.inputs.front(), args.output, page, progress, count)) return 1;
     ReportWritten(args, page, count, started, progress);
