@@ -113,7 +113,7 @@ TEST_F(AddonConvert, TheAddonsFailuresEndWithStatusOneAndLeaveTheOldFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     json d = deck_;
-    d["fail"] = {c.fail};
+    d["fail"] = json::array({c.fail});
     office_.Describe(d);
     const ToolResult r = Run({"convert", deckPath_, "-o", movie_});
     EXPECT_EQ(r.status, 1);
