@@ -24,8 +24,6 @@ class TPrivateTempFolder {
   // The folder's absolute path, with a trailing "/"; made on the first
   // call. Throws EOleError (E_UNEXPECTED) when it cannot be made.
   const std::string& Path();
-  // Whether the folder has been made (and not yet removed).
-  bool Made() const { return !path_.empty(); }
 
  private:
   std::string prefix_;
