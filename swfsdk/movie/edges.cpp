@@ -302,6 +302,10 @@ struct TCubic {
     return TEdgePoint{Round(p0x + c1x * t + c2x * t * t + c3x * t * t * t),
                       Round(p0y + c1y * t + c2y * t * t + c3y * t * t * t)};
   }
+  // The derivative, unrounded.
+  std::pair<double, double> Derivative(double t) const {
+    return {c1x + 2 * c2x * t + 3 * c3x * t * t, c1y + 2 * c2y * t + 3 * c3y * t * t};
+  }
   // The tangent direction; at t = 0 the line towards the first control.
   std::pair<double, double> Tangent(double t) const {
     if (t == 0) return {t0x, t0y};
@@ -309,6 +313,14 @@ struct TCubic {
             static_cast<double>(Round(c1y + 2 * c2y * t + 3 * c3y * t * t))};
   }
 };
+
+// Distance of (x, y) from the segment a-b.
+double SegmentDistance(double x, double y, TEdgePoint a, TEdgePoint b) {
+  const double dx = b.X - a.X, dy = b.Y - a.Y, length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((x - a.X) * dx + (y - a.Y) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(x - (a.X + t * dx), y - (a.Y + t * dy));
+}
 
 // Intersection of the line through a with direction da and the line through
 // b with direction db, each held as slope and intercept or as vertical.
@@ -358,6 +370,17 @@ void TFlashEdges::CubicBezier(TEdgePoint control1, TEdgePoint control2, TEdgePoi
   auto approximate = [&](auto& self, double ta, double tb, int depth) -> void {
     TEdgePoint s = c.At(ta), e = c.At(tb);
     if (depth > 10) {
+      LineTo(e.X, e.Y);
+      return;
+    }
+    // A piece whose control points lie within a twip of its chord is that
+    // chord (the curve stays inside their hull). Straight sides written as
+    // Bézier runs would otherwise be cut down to the deepest level, since
+    // their parallel tangents give no control point.
+    const double third = (tb - ta) / 3;
+    const auto d0 = c.Derivative(ta), d1 = c.Derivative(tb);
+    if (SegmentDistance(s.X + third * d0.first, s.Y + third * d0.second, s, e) <= 1.0 &&
+        SegmentDistance(e.X - third * d1.first, e.Y - third * d1.second, s, e) <= 1.0) {
       LineTo(e.X, e.Y);
       return;
     }

@@ -350,6 +350,49 @@ TEST(FlashEdges, StraightCubicIsDrawnWithLinesThatMerge) {
   EXPECT_EQ(p.Drawn(), Texts{"line 3000 0"});
 }
 
+// A cubic whose controls lie on its chord is that chord: one line per part,
+// not the deepest subdivision; one whose controls lie on the line but past
+// its ends doubles back, and its lines reach as far as the curve does.
+TEST(FlashEdges, StraightCubicsAreLinesAtOnce) {
+  Pen p;
+  p.edges.MoveTo(0, 0);
+  p.edges.CubicBezier({1000, 500}, {2000, 1000}, {3000, 1500}, 4);
+  EXPECT_EQ(p.records.size(), 5u) << "a move and four lines";
+  EXPECT_EQ(p.edges.PenPos, (TEdgePoint{3000, 1500}));
+
+  Pen q;
+  q.edges.MoveTo(0, 0);
+  q.edges.CubicBezier({0, 0}, {3000, 0}, {3000, 0}, 1);  // controls on the ends
+  EXPECT_EQ(q.records.size(), 2u);
+
+  Pen r;
+  r.edges.MoveTo(0, 0);
+  r.edges.CubicBezier({6000, 0}, {-3000, 0}, {3000, 0}, 1);
+  int32_t x = 0, furthest = 0, nearest = 0;
+  for (const auto& record : r.records)
+    if (record->RecordType == kShapeRecordStraightEdge) {
+      x += static_cast<const TSWFStraightEdgeRecord&>(*record).DeltaX;
+      furthest = std::max(furthest, x);
+      nearest = std::min(nearest, x);
+    }
+  EXPECT_EQ(x, 3000);
+  // x(t) = 18000 t - 45000 t^2 + 30000 t^3 runs out to 2 171 (t = 0.276),
+  // back to 831 (t = 0.724), then on to 3 000: the lines go out and back.
+  EXPECT_EQ(nearest, 0);
+  EXPECT_GE(furthest, 2150);
+  EXPECT_LE(furthest, 3000);
+  int phase = 0;  // 1: out past 2 150, 2: then back below 850
+  x = 0;
+  for (const auto& record : r.records)
+    if (record->RecordType == kShapeRecordStraightEdge) {
+      x += static_cast<const TSWFStraightEdgeRecord&>(*record).DeltaX;
+      if (phase == 0 && x >= 2150) phase = 1;
+      if (phase == 1 && x < 850) phase = 2;
+    }
+  EXPECT_EQ(phase, 2) << "the lines come back below 850 after the peak";
+  EXPECT_LT(r.records.size(), 200u);
+}
+
 TEST(FlashEdges, PolyBezierChainsTriplesAndLinesTheRest) {
   Pen p;
   p.edges.PolyBezier({{0, 0}, {0, -100}, {100, -100}, {100, 0}, {200, 0}, {200, 50}}, {-1, -1});
