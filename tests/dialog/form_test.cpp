@@ -16,6 +16,7 @@
 #include <QMediaPlayer>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -722,6 +723,57 @@ TEST_F(DialogForm, BrowseFilters) {
             "All files (*.bmp *.BMP *.jpg *.JPG)|Windows bitmaps (*.bmp *.BMP)|JPG images (*.jpg *.JPG)");
   EXPECT_EQ(form_->edAudioFile->NameFilters().join("|").toStdString(),
             "All files (*.wav *.WAV *.mp3 *.MP3)|Windows waveform (*.wav *.WAV)|MPEG audio files (*.mp3 *.MP3)");
+}
+
+}  // namespace
+}  // namespace sw::dialog
+
+namespace sw::dialog {
+namespace {
+
+// Waits for `done`, letting the player's events in; false after a minute.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 6000 && !done(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  return done();
+}
+
+// The soundtrack preview plays real files through Qt Multimedia; a file the
+// player cannot open shows its error and the dialog stays usable.
+TEST_F(DialogForm, AudioPreview) {
+  TempFolder folder;
+  const std::string wav = folder / "tone.wav", mp3 = folder / "tone.mp3", bad = folder / "bad.wav";
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 1 -b 16 '" + wav + "' synth 3 sine 440 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("lame --quiet -b 64 '" + wav + "' '" + mp3 + "'").c_str()), 0);
+  std::ofstream(bad) << "RIFF this is not a wave file at all";
+  options_.SetAddSoundtrack(true);
+  for (const std::string& good : {wav, mp3}) {
+    SCOPED_TRACE(good);
+    options_.SetAudioFile(good);
+    Load();
+    QMediaPlayer* player = form_->mpAudio->Player();
+    ASSERT_NE(player, nullptr) << "an existing file opens the player";
+    ASSERT_TRUE(WaitFor([&] {
+      return player->mediaStatus() == QMediaPlayer::LoadedMedia || !form_->mpAudio->ErrorText().isEmpty();
+    }));
+    EXPECT_EQ(form_->mpAudio->ErrorText().toStdString(), "");
+    ASSERT_TRUE(form_->mpAudio->PlayButton()->isEnabled());
+    form_->mpAudio->PlayButton()->click();
+    EXPECT_TRUE(WaitFor([&] { return player->position() > 0; })) << "the position advances";
+    form_->mpAudio->StopButton()->click();
+    EXPECT_TRUE(WaitFor([&] { return player->playbackState() == QMediaPlayer::StoppedState; }));
+  }
+  form_->edAudioFile->SetFileName(QString::fromStdString(bad));
+  emit form_->edAudioFile->Edit()->editingFinished();
+  ASSERT_TRUE(WaitFor([&] { return !form_->mpAudio->ErrorText().isEmpty(); }));
+  EXPECT_FALSE(form_->mpAudio->PlayButton()->isEnabled());
+  EXPECT_EQ(Saved().AudioFile(), bad) << "the name is still stored";
+  // A name that is not a file changes nothing.
+  form_->edAudioFile->SetFileName(QString::fromStdString(folder / "missing.wav"));
+  emit form_->edAudioFile->Edit()->editingFinished();
+  EXPECT_EQ(form_->mpAudio->FileName().toStdString(), bad);
 }
 
 }  // namespace
