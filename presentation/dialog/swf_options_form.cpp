@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTabBar>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -86,6 +87,9 @@ TfrmSWFOpt::TfrmSWFOpt(QWidget* parent) : QDialog(parent) {
 
   pcOptions = Named(new QTabWidget(this), "pcOptions");
   pcOptions->setGeometry(0, 0, 366, 252);
+  // The five captions fit the width without scroll arrows.
+  pcOptions->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 7px; }"));
+  pcOptions->tabBar()->setUsesScrollButtons(false);
   const char* pages[] = {"Slides", "Navigation Bar", "Size", "Preloader", "Soundtrack"};
   QWidget* page[5];
   for (int i = 0; i < 5; ++i) {
@@ -450,7 +454,10 @@ void TfrmSWFOpt::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TfrmSWFOpt::FormShow() { pcOptions->setCurrentIndex(0); }
+void TfrmSWFOpt::FormShow() {
+  pcOptions->setCurrentIndex(0);
+  pcOptions->tabBar()->setFocus();  // the first control of the tab order
+}
 
 void TfrmSWFOpt::Button1Click() { accept(); }
 

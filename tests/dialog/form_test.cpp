@@ -112,11 +112,19 @@ TEST_F(DialogForm, WindowPagesAndButtons) {
   const char* pages[] = {"Slides", "Navigation Bar", "Size", "Preloader", "Soundtrack"};
   ASSERT_EQ(form_->pcOptions->count(), 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(form_->pcOptions->tabText(i), pages[i]);
+  form_->show();
+  QTabBar* tabs = form_->pcOptions->tabBar();
+  for (int i = 0; i < 5; ++i) {
+    QRect tab = tabs->tabRect(i);
+    EXPECT_LE(tab.right(), tabs->width()) << "whole tab " << pages[i];
+    EXPECT_GE(tab.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i))) << pages[i];
+  }
   EXPECT_EQ(form_->Button1->text(), "OK");
   EXPECT_TRUE(form_->Button1->isDefault());
   EXPECT_EQ(form_->Button2->text(), "Cancel");
   EXPECT_GE(form_->Button1->y(), 252);
 
+  form_->hide();
   form_->pcOptions->setCurrentIndex(3);
   form_->show();
   EXPECT_EQ(form_->pcOptions->currentIndex(), 0) << "FormShow shows \"Slides\"";
