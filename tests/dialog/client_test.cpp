@@ -17,6 +17,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/automation/activation.h"
 #include "platform/automation/error_info.h"
@@ -155,6 +156,24 @@ TEST_F(DialogClient, UnknownParentHandleGivesNoParent) {
       },
       0x7FFFFFF0);
   EXPECT_EQ(result, Variant::Bool(false));
+}
+
+// A QApplication lives on one thread: a call from another thread fails with
+// a description instead of touching it.
+TEST_F(DialogClient, CallFromAnotherThreadFails) {
+  std::string error;
+  HRESULT code = S_OK;
+  std::thread other([&] {
+    try {
+      presentation_.Call("ShowOptionsDialog", {Variant(0)});
+    } catch (const EOleError& e) {
+      code = e.Code();
+      error = e.what();
+    }
+  });
+  other.join();
+  EXPECT_EQ(code, E_UNEXPECTED);
+  EXPECT_NE(error.find("another thread"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -726,6 +726,33 @@ TEST_F(DialogForm, BigPictureIsDecodedAtPreviewSize) {
   EXPECT_LE(picture.height(), 78);
 }
 
+// A JPEG whose header says 20000 x 20000 (1.6 GB as 32-bit pixels): the
+// preview decodes it at a fraction of that, within Qt's allocation limit.
+TEST_F(DialogForm, HugePictureOpensInBoundedMemory) {
+  TempFolder folder;
+  const std::string path = folder / "huge.jpg";
+  SolidPicture(path, 16, 16, QColor(90, 90, 90));
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const qsizetype sof = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(sof, 0);
+  for (int i : {5, 7}) {  // height, then width, big-endian
+    bytes[sof + i] = static_cast<char>(20000 >> 8);
+    bytes[sof + i + 1] = static_cast<char>(20000 & 0xFF);
+  }
+  file.seek(0);
+  file.write(bytes);
+  file.close();
+  options_.SetPreloaderImageFile(path);
+  Load();
+  const QImage& picture = form_->imPreloaderPreview->Picture();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_LE(picture.width(), 169);
+  EXPECT_LE(picture.height(), 78);
+  EXPECT_TRUE(warnings_.empty());
+}
+
 TEST_F(DialogForm, BrowseFilters) {
   EXPECT_EQ(form_->edPreloaderFile->NameFilters().join("|").toStdString(),
             "All files (*.bmp *.BMP *.jpg *.JPG)|Windows bitmaps (*.bmp *.BMP)|JPG images (*.jpg *.JPG)");
