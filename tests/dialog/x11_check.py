@@ -121,8 +121,16 @@ class Shot:
         folder = os.environ.get("SW_DIALOG_SHOTS") or tempfile.mkdtemp(prefix="sw-dialog-shots-")
         os.makedirs(folder, exist_ok=True)
         self.path = os.path.join(folder, name + ".png")
-        x(display, "import", "-window", "root", "-crop", "366x290+%d+%d" % (left, top), "+repage", self.path)
-        ppm = subprocess.run(["convert", self.path, "ppm:-"], check=True, capture_output=True).stdout
+        # The dialog repaints after the keys' events: take pictures until two
+        # in a row agree.
+        previous = None
+        for _ in range(50):
+            x(display, "import", "-window", "root", "-crop", "366x290+%d+%d" % (left, top), "+repage", self.path)
+            ppm = subprocess.run(["convert", self.path, "ppm:-"], check=True, capture_output=True).stdout
+            if ppm == previous:
+                break
+            previous = ppm
+            time.sleep(0.2)
         self.pixels = read_ppm(ppm)
 
     def at(self, px, py):
