@@ -13,7 +13,7 @@
 #include <QThread>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
-#include <cstring>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,8 +30,9 @@ std::string Env(const char* name) {
 }
 
 // Qt ends the process when its platform plugin cannot start (an X server
-// that does not answer, a missing Wayland plugin). Check first.
-void CheckPlatform() {
+// that does not answer, a missing Wayland plugin). Check first. True when
+// only Wayland is there: Qt would try X11 unless told.
+bool CheckPlatform() {
   std::string message = NoDisplayMessage();
   if (!message.empty()) throw std::runtime_error(message);
   std::string platform = Env("QT_QPA_PLATFORM");
@@ -43,13 +44,14 @@ void CheckPlatform() {
     if (error)
       throw std::runtime_error("The options dialog cannot be shown: the X display \"" + Env("DISPLAY") +
                                "\" cannot be opened");
-    return;
+    return false;
   }
   if (platform.empty() || platform.rfind("wayland", 0) == 0) {
     QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
     if (plugins.entryList({QStringLiteral("libqwayland*.so")}, QDir::Files).isEmpty())
       throw std::runtime_error("The options dialog cannot be shown: Qt has no Wayland platform plugin here");
   }
+  return platform.empty();
 }
 
 QApplication* Application() {
@@ -64,11 +66,13 @@ QApplication* Application() {
           "The options dialog cannot be shown on this thread: the process's QApplication runs on another thread");
     return app;
   }
-  CheckPlatform();
+  const bool wayland_only = CheckPlatform();
   // Kept for the life of the process: Qt cannot be started twice.
-  static int argc = 1;
   static char name[] = "slidewright";
-  static char* argv[] = {name, nullptr};
+  static char option[] = "-platform";
+  static char wayland[] = "wayland";
+  static char* argv[] = {name, option, wayland, nullptr};
+  static int argc = wayland_only ? 3 : 1;
   static QApplication* app = new QApplication(argc, argv);
   return app;
 }

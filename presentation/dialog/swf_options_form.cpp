@@ -1,12 +1,10 @@
 #include "presentation/dialog/swf_options_form.h"
 
 #include <QButtonGroup>
-#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QTabBar>
 #include <algorithm>
 #include <filesystem>
@@ -18,10 +16,12 @@ namespace sw::dialog {
 
 namespace {
 
+void StandardWarningBox(QWidget* parent, const QString& text) {
+  QMessageBox::warning(parent, QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+
 TfrmSWFOpt::TWarningBox& WarningBox() {
-  static TfrmSWFOpt::TWarningBox box = [](QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QStringLiteral("Warning"), text, QMessageBox::Ok);
-  };
+  static TfrmSWFOpt::TWarningBox box = StandardWarningBox;
   return box;
 }
 
@@ -72,7 +72,9 @@ QImage DefaultTemplatePreview() {
   return image;
 }
 
-void TfrmSWFOpt::SetWarningBox(TWarningBox box) { WarningBox() = std::move(box); }
+void TfrmSWFOpt::SetWarningBox(TWarningBox box) {
+  WarningBox() = box ? std::move(box) : TWarningBox(StandardWarningBox);
+}
 
 TfrmSWFOpt::TfrmSWFOpt(QWidget* parent) : QDialog(parent) {
   // FormCreate: TemplatePaths is empty and no record is bound.

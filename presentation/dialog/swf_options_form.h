@@ -42,7 +42,8 @@ class TfrmSWFOpt : public QDialog {
   explicit TfrmSWFOpt(QWidget* parent = nullptr);
   ~TfrmSWFOpt() override;
 
-  // Shows a warning box with OK; tests put their own in its place.
+  // Shows a warning box with OK; tests put their own in its place (an
+  // empty one puts the message box back).
   using TWarningBox = std::function<void(QWidget* parent, const QString& text)>;
   static void SetWarningBox(TWarningBox box);
 

@@ -22,6 +22,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CAPTION = "Flash Presentation Options"
 KEY = "Software\\Quennel\\DialogCheck"
 
+# The clients see the display each check gives them, and no other.
+for _name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+    os.environ.pop(_name, None)
+
 
 def env(name):
     value = os.environ.get(name)
@@ -50,7 +54,7 @@ def store(tmp_path):
 
 def client_env(display, store):
     e = dict(os.environ)
-    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+    for name in ("DISPLAY", "QT_QPA_PLATFORM"):
         e.pop(name, None)
     if display:
         e["DISPLAY"] = display
@@ -272,9 +276,20 @@ def test_parent_window_of_another_program(display, store):
         other.wait()
 
 
-@pytest.mark.parametrize("display_name, message", [(None, "there is no display"),
-                                                   (":97", "cannot be opened")])
-def test_without_a_usable_display_the_client_carries_on(store, display_name, message):
+WAYLAND_PLUGINS = "/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms"
+
+
+@pytest.mark.parametrize("display_name, wayland, message", [
+    (None, None, "there is no display"),
+    (":97", None, "cannot be opened"),
+    pytest.param(None, "wayland-97", "no Wayland platform plugin",
+                 marks=pytest.mark.skipif(any(n.startswith("libqwayland") for n in os.listdir(WAYLAND_PLUGINS))
+                                          if os.path.isdir(WAYLAND_PLUGINS) else False,
+                                          reason="Qt's Wayland plugin is installed here")),
+])
+def test_without_a_usable_display_the_client_carries_on(store, display_name, wayland, message, monkeypatch):
+    if wayland:
+        monkeypatch.setenv("WAYLAND_DISPLAY", wayland)
     client = start_client(display_name, store)
     report = finish(client)
     assert report["hresult"] == 0x8000FFFF
