@@ -25,12 +25,13 @@ if(SW_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Adds each listed folder that has a CMakeLists.txt.
+# Adds each listed folder (each must hold a CMakeLists.txt).
 function(sw_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${dir}/CMakeLists.txt is missing: the checkout is incomplete")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "presentation/library_server.h"
 
+#include "presentation/ppt_addon.h"
 #include "presentation/presentation_options.h"
 #include "presentation/type_library.h"
 
@@ -14,10 +15,8 @@ void AddSlidewrightFactories(TComServer& server) {
   server.AddFactory(PresentationOptionsCoClass(), [] {
     return TComPtr<TAutoObject>(TAutoObject::Create<TPresentationOptions>());
   });
-  server.AddFactory(PPTToPresentationAddonCoClass(), []() -> TComPtr<TAutoObject> {
-    throw EOleError(E_NOTIMPL,
-                    "PPTToPresentationAddon is not available: this build of the library has no "
-                    "PowerPoint add-on");
+  server.AddFactory(PPTToPresentationAddonCoClass(), [] {
+    return TComPtr<TAutoObject>(TAutoObject::Create<TPPTToPresentationAddon>());
   });
 }
 

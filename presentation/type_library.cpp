@@ -63,12 +63,12 @@ TInterfaceInfo MakeAddon() {
   TInterfaceInfo i{"IPPTToPresentationAddon", IID_IPPTToPresentationAddon, {},
                    "Dispatch interface for PPTToPresentationAddon Object"};
   auto& m = i.members;
-  m.push_back({0xC9, "ConnectToLibrary", Method, {{"PresentationObject", VT_DISPATCH}}, VT_EMPTY, "", ""});
-  m.push_back({0xCA, "DisconnectFromLibrary", Method, {}, VT_EMPTY, "", ""});
-  m.push_back({0xCB, "OpenFile", Method, {{"PPTFileName", VT_BSTR}}, VT_BOOL, "", ""});
-  m.push_back({0xCC, "SlidesCount", Get, {}, VT_I4, "", ""});
-  m.push_back({0xCD, "AddSlideFromPPT", Method, {{"PowerPointSlideIndex", VT_I4}}, VT_I4, "", ""});
-  AddProperty(m, 0xCE, "TemporaryFolder", VT_BSTR);
+  m.push_back({DISPID_ConnectToLibrary, "ConnectToLibrary", Method, {{"PresentationObject", VT_DISPATCH}}, VT_EMPTY, "", ""});
+  m.push_back({DISPID_DisconnectFromLibrary, "DisconnectFromLibrary", Method, {}, VT_EMPTY, "", ""});
+  m.push_back({DISPID_OpenFile, "OpenFile", Method, {{"PPTFileName", VT_BSTR}}, VT_BOOL, "", ""});
+  m.push_back({DISPID_SlidesCount, "SlidesCount", Get, {}, VT_I4, "", ""});
+  m.push_back({DISPID_AddSlideFromPPT, "AddSlideFromPPT", Method, {{"PowerPointSlideIndex", VT_I4}}, VT_I4, "", ""});
+  AddProperty(m, DISPID_TemporaryFolder, "TemporaryFolder", VT_BSTR);
   return i;
 }
 

@@ -54,6 +54,16 @@ enum : automation::DISPID {
   DISPID_UseVectorImages = 0xDA,
 };
 
+// Dispids of IPPTToPresentationAddon.
+enum : automation::DISPID {
+  DISPID_ConnectToLibrary = 0xC9,
+  DISPID_DisconnectFromLibrary = 0xCA,
+  DISPID_OpenFile = 0xCB,
+  DISPID_SlidesCount = 0xCC,
+  DISPID_AddSlideFromPPT = 0xCD,
+  DISPID_TemporaryFolder = 0xCE,
+};
+
 const automation::TInterfaceInfo& IPresentationInfo();
 const automation::TInterfaceInfo& IPresentationOptionsInfo();
 const automation::TInterfaceInfo& IPPTToPresentationAddonInfo();

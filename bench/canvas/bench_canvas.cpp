@@ -4,7 +4,8 @@
 // 640 x 480 movie) and at the width of LibreOffice's PNG of the slide. On
 // the slides made of text: text records per second, milliseconds per
 // slide and the bytes of font and text tags, with embedded glyphs and with
-// device fonts.
+// device fonts. On 02_shapes slide-004 (245 paths): path records per second
+// and milliseconds per slide.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -126,5 +127,32 @@ void TextArgs(benchmark::internal::Benchmark* b) {
     for (int64_t embedded : {1, 0}) b->Args({i, embedded});
 }
 BENCHMARK(BM_CanvasTextSlide)->Apply(TextArgs)->Unit(benchmark::kMillisecond);
+
+// The slide of paths: every curved shape a path filled by EMR_FILLPATH.
+// arg: raster options.
+void BM_CanvasPathSlide(benchmark::State& state) {
+  fs::path path = fs::path(SW_SHARED_DIR) / "corpus" / "slides" / "02_shapes" / "slide-004.emf";
+  if (!fs::exists(path)) {
+    state.SkipWithError("corpus not present");
+    return;
+  }
+  std::vector<sw::gdi::EnhMetaFile> metafiles{sw::gdi::LoadMetaFile(path.string())};
+  size_t paths = 0;
+  for (const auto& r : metafiles[0].Records())
+    paths += r.type == sw::gdi::EMR_FILLPATH || r.type == sw::gdi::EMR_STROKEPATH ||
+             r.type == sw::gdi::EMR_STROKEANDFILLPATH;
+  sw::TCanvasRenderOptions options;
+  options.RasterOptions = uint32_t(state.range(0));
+  for (auto _ : state) {
+    auto movie = sw::RenderMetafiles(metafiles, options);
+    movie->MakeStream();
+    sw::TMemoryStream out;
+    movie->SaveToStream(out);
+    benchmark::DoNotOptimize(out.Bytes().data());
+  }
+  state.SetLabel("02_shapes/slide-004.emf, " + std::to_string(paths) + " paths");
+  state.counters["paths/s"] = benchmark::Counter(double(paths), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CanvasPathSlide)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

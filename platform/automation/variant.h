@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/automation/com.h"
+#include "platform/text/text_encoding.h"
 
 namespace sw::automation {
 
@@ -95,9 +96,9 @@ class Variant {
       value_;
 };
 
-// UTF-8 <-> UTF-16; malformed input becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8);
-std::string Utf16ToUtf8(std::u16string_view utf16);
+// UTF-8 <-> UTF-16 (platform/text); malformed input becomes U+FFFD.
+using text::Utf16ToUtf8;
+using text::Utf8ToUtf16;
 
 // Name of a VARTYPE for messages ("I4", "BSTR", ...).
 std::string VarTypeName(VARTYPE type);

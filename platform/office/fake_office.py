@@ -24,7 +24,9 @@ Description (every key optional):
         {"call": "AdvanceTime", "slide": 2, "message": "..."},
         {"call": "Count", "message": "..."}
       ],
-      "log": "/abs/calls.log"                 one line per call, for checks
+      "log": "/abs/calls.log"                 one line per call ("Attach new" or
+                                              "Attach running", "Open PATH",
+                                              "Export N KIND PATH", "Quit"), for checks
     }
 
 An Export without a picture writes a file holding the filter name. Slides
@@ -106,6 +108,7 @@ def serve_fake(description_path):
     def create(progid, active, environment=None):
         if active and not description.get("running"):
             return None
+        office.log("Attach running" if active else "Attach new")
         env = {ppt_objects.VERSION_VARIABLE: description["version"]} if "version" in description else {}
         return ppt_objects.Application(office, env)
 

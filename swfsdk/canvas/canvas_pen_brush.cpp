@@ -76,8 +76,17 @@ void TFlashCanvas::ApplyBrush(TFlashShape& shape) {
       image = BrushImage(b);
       break;
     }
-    case hkMonoBrush:
     case hkDibBrush:
+      if ((RasterOptions & roEmfPlusGroups) && emfPlus_ && inGroup_) {
+        // Inside an EMF+ transparency group the pattern stands for the
+        // previous brush's colour, as translucent as the pattern is sparse.
+        ColorRef c = BrushColor(previousBrush_).value_or(RGB(255, 255, 255));
+        int32_t alpha = PatternAlpha(static_cast<TGDIHandleDibBrush&>(*info).SetPixels);
+        shape.SetSolidColor((c & 0xFFFFFF) | (uint32_t(alpha) << 24));
+        return;
+      }
+      [[fallthrough]];
+    case hkMonoBrush:
       image = PatternImage(static_cast<TGDIHandlePatternBrush&>(*info), info->Kind() == hkMonoBrush);
       break;
     default:

@@ -186,7 +186,8 @@ void TFlashCanvas::Handle(DeviceContext& dc, const TObjMFRecord& rec) {
       windowExt_ = dc.GetWindowExtEx();
       viewportOrg_ = dc.GetViewportOrgEx();
       viewportExt_ = dc.GetViewportExtEx();
-      made_ = "state (the clip comes with clipping)";
+      if (clip_) made_ = "clip level removed";
+      RemoveClipLevel();
       break;
     case EMR_SETWORLDTRANSFORM:
       world_ = r.ReadXForm();
@@ -215,9 +216,12 @@ void TFlashCanvas::Handle(DeviceContext& dc, const TObjMFRecord& rec) {
     case EMR_CREATEMONOBRUSH:
       StoreObject(r.U32(), MakeMonoBrushInfo(record));
       break;
-    case EMR_CREATEDIBPATTERNBRUSHPT:
-      StoreObject(r.U32(), MakeDibBrushInfo(record));
+    case EMR_CREATEDIBPATTERNBRUSHPT: {
+      auto info = MakeDibBrushInfo(record);
+      if (info) lastPatternPixels_ = info->SetPixels;
+      StoreObject(r.U32(), std::move(info));
       break;
+    }
     case EMR_EXTCREATEFONTINDIRECTW:
       StoreObject(r.U32(), MakeFontInfo(record));
       break;
@@ -247,19 +251,25 @@ void TFlashCanvas::Handle(DeviceContext& dc, const TObjMFRecord& rec) {
       if (dc.GetWorldTransform().eM22 < 0) arcClockwise_ = !arcClockwise_;
       break;
     case EMR_BEGINPATH:
-      inPath_ = true;
-      made_ = "path opened (paths come with path records)";
+      DoBeginPath();
       break;
-    case EMR_ENDPATH: case EMR_ABORTPATH:
-      inPath_ = false;
-      made_ = "path closed (paths come with path records)";
+    case EMR_ABORTPATH:
+      DoAbortPath();
       break;
-    case EMR_CLOSEFIGURE: case EMR_FLATTENPATH: case EMR_FILLPATH: case EMR_STROKEANDFILLPATH:
-    case EMR_STROKEPATH: case EMR_SELECTCLIPPATH:
-      made_ = "played only (paths come with path records)";
+    case EMR_ENDPATH:
+      DoEndPath(dc);
       break;
-    case EMR_INTERSECTCLIPRECT: case EMR_EXTSELECTCLIPRGN:
-      made_ = "played only (clipping comes with clip records)";
+    case EMR_FILLPATH: case EMR_STROKEANDFILLPATH: case EMR_STROKEPATH:
+      DoDrawPath(record.type);
+      break;
+    case EMR_SELECTCLIPPATH:
+      DoSelectClipPath(r);
+      break;
+    case EMR_INTERSECTCLIPRECT:
+      DoIntersectClipRect(r);
+      break;
+    case EMR_EXTSELECTCLIPRGN:
+      DoExtSelectClipRgn(r);
       break;
     case EMR_EXTTEXTOUTA: case EMR_EXTTEXTOUTW:
       DoExtTextOut(record, record.type == EMR_EXTTEXTOUTW);
@@ -271,7 +281,14 @@ void TFlashCanvas::Handle(DeviceContext& dc, const TObjMFRecord& rec) {
       glyphMap_.clear();
       glyphMapFace_.clear();
       break;
-    case EMR_BITBLT: case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
+    case EMR_BITBLT:
+      if (rec.GroupMark) {
+        DoGroupBlit(rec, r);
+        break;
+      }
+      made_ = "played only (bitmaps come with bitmap records)";
+      break;
+    case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
     case EMR_FILLRGN:
       made_ = "played only (bitmaps come with bitmap records)";
       break;

@@ -36,6 +36,10 @@ void TFlashCanvas::ResetCanvas() {
   mask_ = nullptr;
   pendingLine_ = lastShape_ = nullptr;
   inPath_ = false;
+  pathShape_ = nullptr;
+  pathUsed_ = false;
+  pathCounter_ = 0;
+  lastPatternPixels_ = 0;
   logFont_.clear();
   flashFont_ = nullptr;
   textFontRead_ = false;

@@ -43,6 +43,10 @@ enum : uint32_t {
   roEmfPlusGroups = 4,   // pattern-blit transparency of EMF+ files is recognised
 };
 
+// The alpha of a translucent fill made with an 8 x 8 pattern of which
+// `setPixels` pixels let the destination through.
+int32_t PatternAlpha(int setPixels);
+
 // What the canvas made of one record (see OnTrace).
 struct TCanvasTrace {
   int32_t Index = 0;  // 0-based position in the metafile
@@ -199,6 +203,30 @@ class TFlashCanvas {
   void DoArc(uint32_t type, gdi::ByteReader& r);
   void DoAngleArc(gdi::ByteReader& r);
   void DoGradientFill(gdi::ByteReader& r);
+
+  // Paths (canvas_path.cpp).
+  // Sub-paths beyond this many share the last fill index.
+  static constexpr int kMaxSubPathFills = 63;
+  void DoBeginPath();
+  void DoAbortPath();
+  void DoEndPath(gdi::DeviceContext& dc);
+  void DoDrawPath(uint32_t type);
+  // Appends copies of the first fill until every sub-path's index has one;
+  // without fills, the sub-paths' indexes are dropped.
+  void FillEverySubPath(TFlashShape& shape);
+  void DrawUnion(TFlashShape& path);
+
+  // Clipping (canvas_clip.cpp).
+  void AddClipLevel();
+  void RemoveClipLevel();
+  void AddMaskRect(const gdi::Rect& device);
+  void AddMaskShape(TFlashShape& shape);
+  void DoIntersectClipRect(gdi::ByteReader& r);
+  void DoExtSelectClipRgn(gdi::ByteReader& r);
+  void DoSelectClipPath(gdi::ByteReader& r);
+
+  // EMF+ transparency groups (canvas_group.cpp).
+  void DoGroupBlit(const TObjMFRecord& record, gdi::ByteReader& r);
   bool RasterRegion(const gdi::EmfRecord& record);
   // The device rectangle `d` of the add-on's render of the metafile up to
   // the current record, as a 32-bit bitmap; false without an add-on or
@@ -283,6 +311,14 @@ class TFlashCanvas {
   TFlashShape* pendingLine_ = nullptr;
   TFlashShape* lastShape_ = nullptr;
   bool inPath_ = false;
+  // The shape EMR_ENDPATH read the path into (not placed), whether a fill,
+  // stroke or clip used it, and its count of sub-paths with fills of their
+  // own.
+  TFlashShape* pathShape_ = nullptr;
+  bool pathUsed_ = false;
+  int pathCounter_ = 0;
+  // Pattern pixels of value 1 of the last DIB pattern brush created.
+  int lastPatternPixels_ = 0;
   std::vector<uint8_t> logFont_;
   // The selected font as read before each text: heights in device pixels,
   // its outline metrics (as GDI lays them out, and parsed), the width scale.

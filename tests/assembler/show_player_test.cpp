@@ -1,7 +1,8 @@
 // Whole slide shows in Ruffle, slide by slide: the decks LibreOffice
 // exported (../shared/corpus, and the GDI layer's own decks) made into
 // shows with the default options (navigation bar, preloader) by
-// GenerateSlideShow, once with vector slides and once raster. A wrapper
+// `slidewright convert`, as users make them, once with vector slides and
+// once raster. A wrapper
 // movie loads each show into _level1, sends it to every slide's label in
 // turn and traces what the show reports; each slide's rectangle in the
 // screenshot is compared with LibreOffice's PNG of the slide scaled into
@@ -30,9 +31,8 @@
 #include "platform/gdi/png.h"
 #include "platform/gdi/wmf.h"
 #include "player_client.h"
-#include "presentation/assembler/emf2swf_converter.h"
-#include "presentation/assembler/slide_show_generation.h"
 #include "slide_files.h"
+#include "tool_run.h"
 
 namespace sw {
 namespace {
@@ -46,6 +46,21 @@ using player::PlayerRun;
 const std::string kCorpus = std::string(SW_SHARED_DIR) + "/corpus/slides/";
 const std::string kGdiDecks = std::string(SW_SOURCE_DIR) + "/tests/gdi/fixtures/decks/";
 const std::string kShows = std::string(SW_SOURCE_DIR) + "/tests/assembler/shows/";
+
+// Makes a show of the files with `slidewright convert` and the flags given
+// (no web page); the command must succeed without a warning.
+void ConvertShow(const std::vector<std::string>& files, const std::string& show, std::vector<std::string> flags) {
+  static swtest::SlideFolder scratch;
+  setenv("SLIDEWRIGHT_REGISTRY", (scratch / "user.reg").c_str(), 1);
+  std::vector<std::string> args = {"convert"};
+  args.insert(args.end(), files.begin(), files.end());
+  args.insert(args.end(), {"-o", show, "--no-html"});
+  args.insert(args.end(), flags.begin(), flags.end());
+  fs::create_directories(fs::path(show).parent_path());
+  const swtest::ToolResult r = swtest::RunTool(args, scratch.Path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "compile messages or other warnings";
+}
 
 struct Slide {
   std::string file;       // EMF or WMF
@@ -191,19 +206,14 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
   const int count = static_cast<int>(c.slides.size());
   const std::string dir = c.name;
 
-  // The show, as the Presentation object generates it.
-  TEMF2SWFConverter converter;
-  TEMF2SWFOptions& o = converter.Options();
-  o.SetUseRegistry(false);
-  o.SetUseVectorImages(c.vector);
-  o.SetFitSlidesByHeight(c.byHeight);
-  std::vector<TSlideEntry> entries;
-  for (const Slide& s : c.slides) entries.push_back({s.file, "0"});
-  GenerateSlideShow(converter, entries);
-  const auto& messages = converter.Movie()->CompileMessages().Bytes();
-  EXPECT_EQ(std::string(messages.begin(), messages.end()), "");
+  // The show, as users make it.
   const std::string show = PlayerOutputPath("assembler/shows/" + dir + "/show.swf");
-  converter.Movie()->SaveToFile(show);
+  std::vector<std::string> files;
+  for (const Slide& s : c.slides) files.push_back(s.file);
+  std::vector<std::string> flags = {c.vector ? "--vector" : "--raster"};
+  if (c.byHeight) flags.push_back("--fit-height");
+  ConvertShow(files, show, flags);
+  if (::testing::Test::HasFatalFailure()) return;
 
   // Slide rectangles and scroll heights, from the metafiles' frames.
   std::vector<player::PlayerRect> rects;
@@ -329,15 +339,12 @@ struct SharpFigures {
 SharpFigures PlaySharpShow(bool vector, int scale) {
   SharpFigures f;
   const std::string dir = std::string("sharp_") + (vector ? "vector_" : "raster_") + std::to_string(scale) + "x";
-  TEMF2SWFConverter converter;
-  converter.Options().SetUseRegistry(false);
-  converter.Options().SetUseVectorImages(vector);
-  std::vector<TSlideEntry> entries;
-  for (const SharpSlide& s : kSharpSlides) entries.push_back({swtest::CorpusSlide(s.deck, s.slide, "emf"), "0"});
-  GenerateSlideShow(converter, entries);
+  std::vector<std::string> files;
+  for (const SharpSlide& s : kSharpSlides) files.push_back(swtest::CorpusSlide(s.deck, s.slide, "emf"));
   const std::string show = PlayerOutputPath("assembler/shows/" + dir + "/show.swf");
-  converter.Movie()->SaveToFile(show);
-  const int count = static_cast<int>(entries.size());
+  ConvertShow(files, show, {vector ? "--vector" : "--raster"});
+  if (::testing::Test::HasFatalFailure()) return f;
+  const int count = static_cast<int>(files.size());
   PlayerRequest req;
   req.movie = Wrapper(dir, count, 0);
   req.companions.push_back(show);

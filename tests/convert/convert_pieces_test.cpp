@@ -168,5 +168,40 @@ TEST(ProgressLine, FitsTheTerminalWithoutControlCharacters) {
         << columns;
 }
 
+// A vector slide's records move the bar within the slide's share: half of
+// slide 2 of 4 is 37 %, whatever the number of progress calls.
+TEST(ProgressLine, TheRecordsOfASlideMoveTheBarWithinItsShare) {
+  setenv("NO_COLOR", "1", 1);
+  setenv("COLUMNS", "100", 1);
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  {
+    TProgressLine progress(out, TProgressLine::TMode::Terminal);
+    progress.Slide(2, 4, "b.emf");
+    for (int percent = 0; percent <= 50; ++percent) progress.SlideDrawing(2, 4, "b.emf", percent);
+    progress.SlideDrawing(2, 4, "b.emf", 100);
+    progress.Slide(3, 4, "c.emf");
+    progress.SlideDrawing(5, 4, "e.emf", 50);  // no such slide: stays where it was
+  }
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text.push_back(static_cast<char>(c));
+  std::fclose(out);
+  unsetenv("COLUMNS");
+  std::vector<std::string> bars;
+  for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) {
+    const size_t end = text.find(']', at);
+    if (end == std::string::npos || text.compare(at - 1, 1, "\033") == 0) continue;
+    const std::string bar = text.substr(at + 1, end - at - 1);
+    if (bar.find_first_not_of("#-") == std::string::npos && bar.size() == 30) bars.push_back(bar);
+  }
+  // 25 % (7 of 30) to 37 % (11), then 50 % (15) at the slide's end and
+  // for slide 3: each line drawn once, since a line that does not change
+  // is not drawn again.
+  std::vector<size_t> filled;
+  for (const std::string& b : bars) filled.push_back(b.find('-') == std::string::npos ? 30 : b.find('-'));
+  EXPECT_EQ(filled, (std::vector<size_t>{7, 8, 9, 10, 11, 15, 15})) << text;
+}
+
 }  // namespace
 }  // namespace swtool

@@ -150,5 +150,51 @@ TEST_F(ConvertTerminal, RedirectedStandardErrorHoldsNoControlCharacters) {
   EXPECT_EQ(ReadText(err), "");
 }
 
+// Sixty vector slides (the shared corpus's slides, again and again): the bar
+// goes through the slides, moving within each one as its records are played,
+// and the final line counts sixty.
+TEST(ConvertTerminalVector, SixtyVectorSlidesShowTheirProgress) {
+  std::vector<std::string> corpus;
+  const std::string slides = std::string(SW_SHARED_DIR) + "/corpus/slides/";
+  for (const char* deck : {"01_text_fonts", "02_shapes", "05_table", "08_timings"})
+    for (int n = 1; n < 20; ++n) {
+      const std::string file = slides + deck + "/slide-00" + std::to_string(n) + ".emf";
+      if (n < 10 && std::filesystem::exists(file)) corpus.push_back(file);
+    }
+  ASSERT_GE(corpus.size(), 10u);
+  SlideFolder dir;
+  std::string command = std::string(SW_TOOL_PATH) + " convert --vector --no-html -o " + Tmux::Quote(dir / "show.swf");
+  for (int i = 1; i <= 60; ++i) {
+    const std::string name = dir / ("slide-" + std::to_string(i) + ".emf");
+    std::filesystem::copy_file(corpus[static_cast<size_t>(i - 1) % corpus.size()], name);
+    command += " " + Tmux::Quote(name);
+  }
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(command, 100, "NO_COLOR=1"));
+  const std::regex progress("\\[(#*)(-*)\\] slide (\\d+) of 60  .*slide-(\\d+)\\.emf");
+  std::set<int> seen;
+  std::string screen;
+  for (int i = 0; i < 48000; ++i) {  // until the command ends
+    screen = tmux.Screen();
+    if (screen.find("DONE") != std::string::npos) break;
+    std::smatch m;
+    if (std::regex_search(screen, m, progress)) {
+      const int k = std::stoi(m[3]);
+      EXPECT_EQ(std::stoi(m[4]), k) << screen;
+      const int filled = static_cast<int>(m[1].length());
+      EXPECT_GE(filled, 30 * (k - 1) / 60 - 1) << screen;  // whole percents round down
+      EXPECT_LE(filled, 30 * k / 60) << screen;
+      seen.insert(k);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  ASSERT_NE(screen.find("DONE"), std::string::npos) << screen;
+  EXPECT_GE(seen.size(), 2u) << "the bar was seen at " << seen.size() << " slide(s)";
+  EXPECT_TRUE(std::regex_search(screen, std::regex("(^|\n)wrote .*show\\.swf \\([0-9.]+ [KM]?B, 60 slides\\) in ")))
+      << screen;
+  EXPECT_EQ(screen.find("["), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("warning"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace swtest

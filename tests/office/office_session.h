@@ -60,6 +60,8 @@ class TLate {
   TCallResult Call(const char* member, std::vector<VariantPtr> args = {}) const;
   explicit operator bool() const { return object_ != nullptr; }
   void Reset();
+  // The reference as an argument value of its own.
+  VariantPtr AsArg() const { return VariantPtr(sw_variant_object(object_)); }
 
  private:
   TCallResult Invoke(const char* member, int flags, std::vector<VariantPtr> args) const;

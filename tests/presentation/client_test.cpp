@@ -13,6 +13,7 @@
 #include "platform/automation/activation.h"
 #include "platform/automation/error_info.h"
 #include "platform/automation/late_bound.h"
+#include "platform/automation/type_info.h"
 #include "platform/registry/registry.h"
 #include "tests/automation/temp_registry.h"
 #include "tests/presentation/ole_failure.h"
@@ -181,13 +182,17 @@ TEST_F(SlidewrightClient, OptionsDialogWithoutDisplayFailsAndTheClientCarriesOn)
   EXPECT_EQ(presentation.Call("AddSlideFromFileName", {Variant(u"/tmp/x.bmp"), Variant(1)}), Variant(0));
 }
 
-TEST_F(SlidewrightClient, AddonSaysItIsNotAvailable) {
-  TComPtr<IDispatch> addon;
-  EXPECT_EQ(CreateInstance("Slidewright.PPTToPresentationAddon", &addon), E_NOTIMPL);
-  auto info = GetErrorInfo();
-  ASSERT_TRUE(info);
-  EXPECT_EQ(info->source, u"Slidewright.PPTToPresentationAddon");
-  EXPECT_NE(Utf16ToUtf8(info->description).find("not available"), std::string::npos);
+TEST_F(SlidewrightClient, AddonIsCreatedByProgIDAndAsksForAConnection) {
+  TLateBound addon = TLateBound::Create("Slidewright.PPTToPresentationAddon");
+  EXPECT_EQ(addon.Object()->GetTypeInfo()->name, "IPPTToPresentationAddon");
+  EOleError e = Failure([&] { addon.Get("SlidesCount"); });
+  EXPECT_EQ(e.Code(), E_ABORT);
+  EXPECT_STREQ(e.what(), "Connect to IPresentation object using .ConnectToLibrary first");
+  EXPECT_EQ(e.Source(), "Slidewright.PPTToPresentationAddon");
+  const std::string folder = addon.Get("TemporaryFolder").AsUtf8();
+  EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  addon = TLateBound();
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "removed with the add-on";
 }
 
 TEST_F(SlidewrightClient, RegistrationKeysAndUnregistration) {

@@ -1,5 +1,7 @@
 // slidewright compile: compiles an ActionScript file into a one-frame movie,
 // or prints its parse tree (--parse-only) or its action records (--disasm).
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -41,45 +43,23 @@ const char kUsage[] =
 int RunCompile(const swtool::Args& args) {
   bool parseOnly = false, disasm = false, button = false, clip = false;
   int version = 8;
-  std::string output;
-  std::vector<std::string> includes, classPaths, files;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--parse-only") {
-      parseOnly = true;
-    } else if (a == "--disasm") {
-      disasm = true;
-    } else if (a == "--button") {
-      button = true;
-    } else if (a == "--clip") {
-      clip = true;
-    } else if ((a == "-I" || a == "--include") && hasValue) {
-      includes.push_back(args[++i]);
-    } else if (a == "--classpath" && hasValue) {
-      classPaths.push_back(args[++i]);
-    } else if (a == "-o" && hasValue) {
-      output = args[++i];
-    } else if (a == "--version" && hasValue) {
-      const std::string& v = args[++i];
-      char* end = nullptr;
-      long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 1 || n > 32) {
-        std::fprintf(stderr, "slidewright compile: invalid version '%s'\n", v.c_str());
-        return 2;
-      }
-      version = static_cast<int>(n);
-    } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "slidewright compile: unknown or incomplete option '%s'\n%s", a.c_str(), kUsage);
-      return 2;
-    } else {
-      files.push_back(a);
-    }
-  }
-  if (files.size() != 1 || (!parseOnly && !disasm && output.empty()) || (button && clip)) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  std::string output, file;
+  std::vector<std::string> includes, classPaths;
+  CLI::App app;
+  app.add_option("FILE.as", file)->required();
+  app.add_option("-o", output);
+  app.add_option("--version", version)->check(CLI::Range(1, 32));
+  app.add_flag("--parse-only", parseOnly);
+  app.add_flag("--disasm", disasm);
+  CLI::Option* buttonFlag = app.add_flag("--button", button);
+  app.add_flag("--clip", clip)->excludes(buttonFlag);
+  // One folder per occurrence, so "-I DIR FILE.as" keeps the file.
+  app.add_option("-I,--include", includes)->allow_extra_args(false);
+  app.add_option("--classpath", classPaths)->allow_extra_args(false);
+  if (auto status = swtool::ParseCommandLine(app, "compile", args)) return *status;
+  if (!parseOnly && !disasm && output.empty())
+    return swtool::UsageError("compile", "-o OUT.swf is needed unless --parse-only or --disasm is given");
+  const std::vector<std::string> files = {file};
   std::ifstream in(files[0], std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "slidewright compile: cannot open '%s'\n", files[0].c_str());

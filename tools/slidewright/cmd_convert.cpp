@@ -1,13 +1,17 @@
-// `convert`: a slide show of pictures and metafiles, with every generation
-// option as a flag, and the web page that plays it. Everything the command
-// can check is checked before any work, every problem reported; the movie
-// and the page are then made by the library and put in place atomically.
+// `convert`: a slide show of pictures and metafiles, or of a deck, with every
+// generation option as a flag, and the web page that plays it. Everything
+// the command can check is checked before any work, every problem reported;
+// the movie and the page are then made by the library and put in place
+// atomically. A deck goes through the library's Presentation object and its
+// PowerPoint add-on, which export the slides through "PowerPoint.Application".
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +19,7 @@
 
 #include "command.h"
 #include "convert/convert_args.h"
+#include "convert/deck_conversion.h"
 #include "convert/delay_list.h"
 #include "convert/option_files.h"
 #include "convert/options_json.h"
@@ -23,9 +28,13 @@
 #include "convert/progress_line.h"
 #include "convert/slide_files.h"
 #include "movie/flash_movie.h"
+#include "platform/automation/variant.h"
 #include "platform/registry/registry.h"
+#include "presentation/library_server.h"
+#include "presentation/presentation_object.h"
 #include "presentation/assembler/slide_show_generation.h"
 #include "swf/stream.h"
+#include "swf/swf_stream.h"
 #include "wizard/webpage/data_folder.h"
 #include "wizard/webpage/html_page.h"
 #include "wizard/webpage/user_prompts.h"
@@ -167,6 +176,15 @@ int LoadStoredOptions(const swtool::TConvertArgs& args, sw::TEMF2SWFOptions& opt
   return 0;
 }
 
+// The files the options name (soundtrack, preloader picture, bar template),
+// which the output must not replace.
+void AddOptionFiles(const sw::TEMF2SWFOptions& options, std::vector<std::string>& inputs) {
+  if (options.AddSoundtrack()) inputs.push_back(options.AudioFile());
+  if (options.AddPreloader()) inputs.push_back(options.PreloaderImageFile());
+  if (options.AddButtons() && !options.SWFButtonFile().starts_with("RES://")) inputs.push_back(options.SWFButtonFile());
+  std::erase(inputs, std::string());
+}
+
 // Everything the command can check before any work: the slides, the files
 // the options name, the output and the movie's length.
 void CheckFiles(const swtool::TConvertArgs& args, const sw::TEMF2SWFOptions& options, const std::string& page,
@@ -178,10 +196,7 @@ void CheckFiles(const swtool::TConvertArgs& args, const sw::TEMF2SWFOptions& opt
   swtool::CheckOptionFiles(options, problems);
   std::vector<std::string> inputs;
   for (const TSlideFile& slide : slides) inputs.push_back(slide.path);
-  if (options.AddSoundtrack()) inputs.push_back(options.AudioFile());
-  if (options.AddPreloader()) inputs.push_back(options.PreloaderImageFile());
-  if (options.AddButtons() && !options.SWFButtonFile().starts_with("RES://")) inputs.push_back(options.SWFButtonFile());
-  std::erase(inputs, std::string());
+  AddOptionFiles(options, inputs);
   swtool::CheckOutput(args.output, page, args.noClobber, inputs, problems);
   int64_t frames = 0;
   for (const TSlideFile& slide : slides) frames += SlideFrames(options, slide.delay);
@@ -193,15 +208,11 @@ void CheckFiles(const swtool::TConvertArgs& args, const sw::TEMF2SWFOptions& opt
 
 // The movie made, its page written beside it, and the movie renamed into
 // place, with Ctrl-C held back meanwhile: the old files or the new ones.
-void WriteFiles(sw::TFlashMovie& movie, const sw::TEMF2SWFOptions& options, const std::string& output,
-                const std::string& page, TProgressLine& progress) {
+void WriteFiles(const std::function<void(const std::string& path)>& saveMovie, const sw::TEMF2SWFOptions& options,
+                const std::string& output, const std::string& page, TProgressLine& progress) {
   swtool::TSignalHold hold;
   swtool::TPendingFile pending(output);
-  {
-    sw::TFileStream file(pending.TempPath(), sw::TFileMode::Create);
-    movie.SaveToStream(file);
-    file.Close();
-  }
+  saveMovie(pending.TempPath());
   if (!page.empty()) {
     progress.Phase("writing the page", 100);
     TCommandLinePrompts prompts;
@@ -219,6 +230,10 @@ bool Convert(sw::TEMF2SWFConverter& converter, const std::vector<TSlideFile>& sl
   converter.OnProgress = [&](const sw::TConverterProgress& p) {
     if (p.Stage == sw::TConverterProgress::psSlide) {
       if (p.Slide < count) progress.Slide(p.Slide + 1, count, slides[static_cast<size_t>(p.Slide)].path);
+    } else if (p.Kind == sw::kProgressCanvas) {
+      // The records of a vector slide being played (Slide is 1-based here).
+      if (p.Slide >= 1 && p.Slide <= count)
+        progress.SlideDrawing(p.Slide, count, slides[static_cast<size_t>(p.Slide - 1)].path, p.Percent);
     } else if (p.Kind == 1) {
       progress.Phase("writing the movie", p.Percent);
     } else if (p.Kind == 2) {
@@ -240,13 +255,112 @@ bool Convert(sw::TEMF2SWFConverter& converter, const std::vector<TSlideFile>& sl
       std::fprintf(stderr, "%s: warning: script compile messages:\n%s\n", kName,
                    std::string(messages.begin(), messages.end()).c_str());
     }
-    WriteFiles(movie, converter.Options(), output, page, progress);
+    WriteFiles(
+        [&](const std::string& path) {
+          sw::TFileStream file(path, sw::TFileMode::Create);
+          movie.SaveToStream(file);
+          file.Close();
+        },
+        converter.Options(), output, page, progress);
   } catch (const std::exception& e) {
     progress.Clear();
     std::fprintf(stderr, "%s: %s\n", kName, Printable(e.what()).c_str());
     return false;
   }
   return true;
+}
+
+// What can be checked of a deck conversion before the office is started:
+// one deck alone, no delay flags (the deck's advance times are the delays),
+// the deck a file, the files the options name, the output.
+void CheckDeck(const swtool::TConvertArgs& args, const sw::TEMF2SWFOptions& options, const std::string& page,
+               std::vector<TInputProblem>& problems) {
+  const std::string& deck = args.inputs.front();
+  if (args.inputs.size() > 1)
+    problems.push_back({"INPUT", "a deck (.ppt, .pptx, .odp) is converted on its own: give it as the only input"});
+  for (const auto& [flag, given] : {std::pair<const char*, bool>{"--delay", args.delay.has_value()},
+                                    {"--delays", args.delays.has_value()},
+                                    {"--list", args.listFile.has_value()}})
+    if (given) problems.push_back({flag, "a deck's slides keep the deck's own advance times; leave it out"});
+  std::error_code ec;
+  const fs::file_status status = fs::status(deck, ec);
+  if (!fs::exists(status)) problems.push_back({deck, "no such file or folder"});
+  else if (fs::is_directory(status)) problems.push_back({deck, "is a folder, not a deck"});
+  swtool::CheckOptionFiles(options, problems);
+  std::vector<std::string> inputs = {deck};
+  AddOptionFiles(options, inputs);
+  swtool::CheckOutput(args.output, page, args.noClobber, inputs, problems);
+}
+
+// The deck's show: the add-on exports the slides into a Presentation with
+// these options, which makes the movie; false (the error printed) when the
+// office, the add-on or the library failed. `slides` receives the count.
+bool ConvertDeckFile(const sw::TEMF2SWFOptions& options, const std::string& deck, const std::string& output,
+                     const std::string& page, TProgressLine& progress, size_t& slides) {
+  using sw::automation::TLateBound;
+  using sw::automation::Variant;
+  auto presentation = sw::automation::TAutoObject::Create<sw::presentation::TPresentationAutoObject>(
+      sw::presentation::SlidewrightServer());
+  presentation->Options().Assign(options);
+  const std::string name = fs::path(deck).filename().string();
+  int count = 0;
+  presentation->Converter().OnProgress = [&](const sw::TConverterProgress& p) {
+    swtool::ThrowIfInterrupted();
+    if (p.Stage == sw::TConverterProgress::psSlide) {
+      if (p.Slide < count) progress.Slide(p.Slide + 1, count, name + ", drawing");
+    } else if (p.Kind == 1) {
+      progress.Phase("writing the movie", p.Percent);
+    } else if (p.Kind == 2) {
+      progress.Phase("compressing", p.Percent);
+    }
+  };
+  swtool::TDeckSteps steps;
+  steps.counted = [&](int n) { count = n; };
+  steps.exporting = [&](int k, int n) {
+    swtool::ThrowIfInterrupted();
+    progress.Slide(k, n, name + ", exporting");
+  };
+  steps.save = [&](const TLateBound& show) {
+    // Generated first, so that only the writing holds Ctrl-C back.
+    show.Call("GenerateFlashPresentation");
+    const auto& messages = presentation->Converter().Movie()->CompileMessages().Bytes();
+    if (!messages.empty()) {
+      progress.Clear();
+      std::fprintf(stderr, "%s: warning: script compile messages:\n%s\n", kName,
+                   std::string(messages.begin(), messages.end()).c_str());
+    }
+    WriteFiles([&](const std::string& path) { show.Call("SaveToFile", {Variant::FromUtf8(path)}); },
+               presentation->Options(), output, page, progress);
+  };
+  try {
+    swtool::ConvertDeck(*presentation, deck, steps);
+  } catch (const std::exception& e) {
+    // By now the add-on is gone and its exported slides with it.
+    if (swtool::Interrupted()) swtool::EndByInterrupt();
+    progress.Clear();
+    std::fprintf(stderr, "%s: %s\n", kName, Printable(e.what()).c_str());
+    return false;
+  }
+  // A signal held back while the files were put in place acts now.
+  if (swtool::Interrupted()) swtool::EndByInterrupt();
+  slides = static_cast<size_t>(count);
+  return true;
+}
+
+// The closing lines: what was written, and how to play it.
+void ReportWritten(const swtool::TConvertArgs& args, const std::string& page, size_t count,
+                   std::chrono::steady_clock::time_point started, TProgressLine& progress) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::error_code ec;
+  char timeText[32];
+  std::snprintf(timeText, sizeof timeText, "%.1f s", seconds);
+  progress.Line("wrote " + Printable(args.output) + " (" + SizeText(fs::file_size(args.output, ec)) + ", " +
+                std::to_string(count) + (count == 1 ? " slide" : " slides") + ") in " + timeText);
+  if (!page.empty()) {
+    const std::string folder = fs::path(args.output).parent_path().string();
+    progress.Line("wrote " + Printable(page) + "; to play it, run: slidewright serve " +
+                  Printable(ShellWord(folder.empty() ? "." : folder)));
+  }
 }
 
 int RunConvert(const swtool::Args& rawArgs) {
@@ -279,8 +393,30 @@ int RunConvert(const swtool::Args& rawArgs) {
   }
 
   std::vector<TInputProblem> problems;
-  std::vector<TSlideFile> slides = CollectSlides(args, problems);
   const std::string page = args.noHtml || args.output.empty() ? std::string() : sw::wizard::HTMLPagePath(args.output);
+  if (!args.inputs.empty() && std::any_of(args.inputs.begin(), args.inputs.end(), swtool::IsDeckPath)) {
+    CheckDeck(args, options, page, problems);
+    if (!flagProblems.empty() || !problems.empty()) {
+      Report(flagProblems, problems);
+      return 2;
+    }
+    if (args.dryRun) {
+      std::printf("deck: %s  its slides and advance times come through PowerPoint.Application\n",
+                  args.inputs.front().c_str());
+      std::printf("movie: %s  %d x %d\n", args.output.c_str(), options.SlideWidth(), options.SlideHeight());
+      if (!page.empty()) std::printf("page: %s\n", page.c_str());
+      return 0;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    TProgressLine progress(stderr, TProgressLine::ModeFor(stderr, args.quiet, args.verbose));
+    // The add-on must delete its exported slides before the process ends.
+    swtool::InstallDeferredInterruptHandlers(progress.Mode() == TProgressLine::TMode::Terminal);
+    size_t count = 0;
+    if (!ConvertDeckFile(options, args.inputs.front(), args.output, page, progress, count)) return 1;
+    ReportWritten(args, page, count, started, progress);
+    return 0;
+  }
+  std::vector<TSlideFile> slides = CollectSlides(args, problems);
   CheckFiles(args, options, page, slides, problems);
   if (!flagProblems.empty() || !problems.empty()) {
     Report(flagProblems, problems);
@@ -297,19 +433,7 @@ int RunConvert(const swtool::Args& rawArgs) {
   TProgressLine progress(stderr, TProgressLine::ModeFor(stderr, args.quiet, args.verbose));
   swtool::InstallInterruptHandlers(progress.Mode() == TProgressLine::TMode::Terminal);
   if (!Convert(converter, slides, args.output, page, progress)) return 1;
-
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::error_code ec;
-  char timeText[32];
-  std::snprintf(timeText, sizeof timeText, "%.1f s", seconds);
-  const size_t count = slides.size();
-  progress.Line("wrote " + Printable(args.output) + " (" + SizeText(fs::file_size(args.output, ec)) + ", " +
-                std::to_string(count) + (count == 1 ? " slide" : " slides") + ") in " + timeText);
-  if (!page.empty()) {
-    const std::string folder = fs::path(args.output).parent_path().string();
-    progress.Line("wrote " + Printable(page) + "; to play it, run: slidewright serve " +
-                  Printable(ShellWord(folder.empty() ? "." : folder)));
-  }
+  ReportWritten(args, page, slides.size(), started, progress);
   return 0;
 }
 
@@ -317,5 +441,5 @@ int RunConvert(const swtool::Args& rawArgs) {
 
 static const std::string kConvertHelp = swtool::ConvertHelp();
 
-SW_COMMAND("convert", "make a slide show (SWF) and its web page from pictures and metafiles", kConvertHelp.c_str(),
+SW_COMMAND("convert", "make a slide show (SWF) and its web page from pictures, metafiles or a deck", kConvertHelp.c_str(),
            RunConvert);

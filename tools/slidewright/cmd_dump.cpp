@@ -1,3 +1,5 @@
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 #include <stdexcept>
 
@@ -8,13 +10,14 @@
 namespace {
 
 int RunDump(const swtool::Args& args) {
-  auto files = swtool::Positionals(args, {});
-  if (files.size() != 1) {
-    std::cerr << "usage: slidewright dump [--json] FILE.swf\n";
-    return 2;
-  }
-  sw::TSWFStreamReader reader(files[0]);
-  if (!reader.SignatureValid()) throw std::runtime_error("\"" + files[0] + "\" is not an SWF file");
+  CLI::App app;
+  std::string file;
+  bool json = false;
+  app.add_option("FILE", file)->required();
+  app.add_flag("--json", json);
+  if (auto status = swtool::ParseCommandLine(app, "dump", args)) return *status;
+  sw::TSWFStreamReader reader(file);
+  if (!reader.SignatureValid()) throw std::runtime_error("\"" + file + "\" is not an SWF file");
   // A damaged file still lists the records found before the damage.
   std::string failure;
   try {
@@ -22,7 +25,7 @@ int RunDump(const swtool::Args& args) {
   } catch (const sw::ESWFError& e) {
     failure = e.what();
   }
-  if (swtool::HasFlag(args, "--json")) {
+  if (json) {
     sw::DumpSWFJson(reader, std::cout);
   } else {
     sw::DumpSWFText(reader, std::cout);

@@ -1,5 +1,6 @@
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "command.h"
@@ -35,21 +36,28 @@ void Describe(sw::gdi::FontManager& manager, const std::string& name, int32_t he
 }
 
 int RunFonts(const swtool::Args& args) {
-  std::vector<std::string> names = swtool::Positionals(args, {"--height", "--charset"});
-  std::string height = swtool::OptionValue(args, "--height");
-  std::string charSet = swtool::OptionValue(args, "--charset");
+  CLI::App app;
+  std::vector<std::string> names;
+  int32_t height = -16;
+  int charSet = sw::gdi::DEFAULT_CHARSET;
+  bool list = false, bold = false, italic = false;
+  app.add_option("FACE", names);
+  app.add_option("--height", height)->check(CLI::Range(-100000, 100000));
+  app.add_option("--charset", charSet)->check(CLI::Range(0, 255));
+  app.add_flag("--list", list);
+  app.add_flag("--bold", bold);
+  app.add_flag("--italic", italic);
+  if (auto status = swtool::ParseCommandLine(app, "fonts", args)) return *status;
   sw::gdi::FontManager& manager = sw::gdi::FontManager::ForThisThread();
   try {
-    if (swtool::HasFlag(args, "--list") || names.empty()) {
+    if (list || names.empty()) {
       for (const sw::gdi::EnumFontEntry& e : manager.EnumFonts(u""))
         std::printf("%s\n", Utf16ToUtf8(e.logFont.lfFaceName).c_str());
       return 0;
     }
     for (const std::string& name : names)
-      Describe(manager, name, height.empty() ? -16 : std::atoi(height.c_str()),
-               swtool::HasFlag(args, "--bold") ? sw::gdi::FW_BOLD : sw::gdi::FW_NORMAL,
-               swtool::HasFlag(args, "--italic"),
-               uint8_t(charSet.empty() ? sw::gdi::DEFAULT_CHARSET : std::atoi(charSet.c_str())));
+      Describe(manager, name, height, bold ? sw::gdi::FW_BOLD : sw::gdi::FW_NORMAL, italic,
+               static_cast<uint8_t>(charSet));
   } catch (const sw::gdi::EFontError& e) {
     std::fprintf(stderr, "slidewright fonts: %s\n", e.what());
     return 1;

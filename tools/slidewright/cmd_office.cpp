@@ -1,6 +1,8 @@
 // slidewright office info|export: a thin late-bound client of
 // "PowerPoint.Application" (the office stand-in or whatever is registered
 // under that ProgID), with the calls the add-on and the wizard make.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,29 +31,27 @@ TLateBound OpenSlides(const TLateBound& app, const std::string& deck) {
 }
 
 int RunOffice(const swtool::Args& args) {
-  auto positionals = swtool::Positionals(args, {"--format"});
-  if (positionals.empty() || (positionals[0] != "info" && positionals[0] != "export") ||
-      positionals.size() != (positionals[0] == "info" ? 2u : 3u)) {
-    std::fprintf(stderr, "usage: slidewright office info DECK\n"
-                         "       slidewright office export DECK DIR [--format emf|wmf|gif]\n");
-    return 2;
-  }
-  std::string format = swtool::OptionValue(args, "--format");
-  if (format.empty()) format = "emf";
-  if (format != "emf" && format != "wmf" && format != "gif") {
-    std::fprintf(stderr, "slidewright: --format takes emf, wmf or gif\n");
-    return 2;
-  }
+  CLI::App app;
+  app.require_subcommand(1);
+  std::string deck, folder, format = "emf";
+  CLI::App* infoCommand = app.add_subcommand("info");
+  infoCommand->add_option("DECK", deck)->required();
+  CLI::App* exportCommand = app.add_subcommand("export");
+  exportCommand->add_option("DECK", deck)->required();
+  exportCommand->add_option("DIR", folder)->required();
+  exportCommand->add_option("--format", format)->check(CLI::IsMember({"emf", "wmf", "gif"}));
+  if (auto status = swtool::ParseCommandLine(app, "office", args)) return *status;
+  const bool info = infoCommand->parsed();
   try {
-    TLateBound app = TLateBound::Create("PowerPoint.Application");
-    TLateBound slides = OpenSlides(app, positionals[1]);
+    TLateBound office = TLateBound::Create("PowerPoint.Application");
+    TLateBound slides = OpenSlides(office, deck);
     int32_t count = slides.Get("Count").AsI4();
-    if (positionals[0] == "info") std::printf("slides: %d\n", count);
-    std::string folder = positionals[0] == "export" ? Absolute(positionals[2]) : std::string();
+    if (info) std::printf("slides: %d\n", count);
+    if (!info) folder = Absolute(folder);
     for (int32_t i = 1; i <= count; ++i) {
       TLateBound slide(slides.Call("Item", {Variant(i)}));
       double advance = TLateBound(slide.Get("SlideShowTransition")).Get("AdvanceTime").AsR8();
-      if (positionals[0] == "info") {
+      if (info) {
         std::printf("slide %d: advance %g s\n", i, advance);
         continue;
       }

@@ -5,6 +5,8 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -51,16 +53,12 @@ int Report(HRESULT hr, const char* what, const std::string& target) {
   return 1;
 }
 
-// Absolute library path from the argument or the default.
-std::string LibraryArgument(const swtool::Args& args, const std::vector<std::string>& valued) {
-  auto positionals = swtool::Positionals(args, valued);
-  std::string path = positionals.empty() ? DefaultLibrary() : positionals[0];
+// Absolute library path.
+std::string AbsoluteLibrary(const std::string& path) {
   std::error_code ec;
   fs::path absolute = fs::absolute(path, ec);
   return ec ? path : absolute.lexically_normal().string();
 }
-
-const std::vector<std::string> kValued = {"--progid", "--clsid", "--command", "--description"};
 
 // The office stand-in: registered when LibreOffice Impress and its Python
 // bridge are installed. `required` makes its absence an error.
@@ -80,31 +78,40 @@ int RunOffice(bool registering, bool required) {
 }
 
 int Run(const swtool::Args& args, bool registering) {
-  if (swtool::HasFlag(args, "--office")) return RunOffice(registering, true);
-  std::string progid = swtool::OptionValue(args, "--progid");
+  const char* name = registering ? "register" : "unregister";
+  CLI::App app;
+  std::string library, progid, clsidText, command, description;
+  bool officeOnly = false;
+  app.add_option("LIBRARY", library);
+  app.add_flag("--office", officeOnly);
+  CLI::Option* progidOption = app.add_option("--progid", progid);
+  app.add_option("--clsid", clsidText)->needs(progidOption);
+  if (registering) {
+    CLI::Option* commandOption = app.add_option("--command", command)->needs(progidOption);
+    app.add_option("--description", description)->needs(commandOption);
+  }
+  if (auto status = swtool::ParseCommandLine(app, name, args)) return *status;
+  if (officeOnly && (!library.empty() || !progid.empty()))
+    return swtool::UsageError(name, "--office registers the office stand-in alone");
+  if (!library.empty() && !progid.empty())
+    return swtool::UsageError(name, "a LIBRARY and --progid exclude each other");
+  if (officeOnly) return RunOffice(registering, true);
   if (!progid.empty()) {
-    auto clsid = TGUID::Parse(swtool::OptionValue(args, "--clsid"));
-    if (!clsid) {
-      std::fprintf(stderr, "slidewright: --progid needs --clsid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}\n");
-      return 2;
-    }
+    auto clsid = TGUID::Parse(clsidText);
+    if (!clsid) return swtool::UsageError(name, "--progid needs --clsid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
     if (registering) {
-      std::string command = swtool::OptionValue(args, "--command");
-      if (command.empty()) {
-        std::fprintf(stderr, "slidewright: --progid needs --command \"SERVER COMMAND LINE\"\n");
-        return 2;
-      }
-      RegisterLocalServer(*clsid, progid, swtool::OptionValue(args, "--description"), command);
+      if (command.empty()) return swtool::UsageError(name, "--progid needs --command \"SERVER COMMAND LINE\"");
+      RegisterLocalServer(*clsid, progid, description, command);
       return Report(S_OK, "registered", progid);
     }
     UnregisterLocalServer(*clsid, progid);
     return Report(S_OK, "unregistered", progid);
   }
-  bool default_library = swtool::Positionals(args, kValued).empty();
-  std::string library = LibraryArgument(args, kValued);
+  const bool defaultLibrary = library.empty();
+  library = AbsoluteLibrary(defaultLibrary ? DefaultLibrary() : library);
   HRESULT hr = registering ? RegisterServerLibrary(library) : UnregisterServerLibrary(library);
   int status = Report(hr, registering ? "registered" : "unregistered", library);
-  if (default_library && status == 0) status = RunOffice(registering, false);
+  if (defaultLibrary && status == 0) status = RunOffice(registering, false);
   return status;
 }
 

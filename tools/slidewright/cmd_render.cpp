@@ -1,10 +1,11 @@
 // `render`: a metafile through the GDI layer into a PNG picture, or through
 // the metafile canvas into an SWF movie of one frame per metafile.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <exception>
-#include <iostream>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "canvas/canvas_render.h"
 #include "command.h"
@@ -40,18 +41,15 @@ const char* kUsage =
     "                      index, type, enabled, needs raster, what the canvas\n"
     "                      made of it\n";
 
-int ParseNumber(const std::string& text, const char* what, int low, int high) {
-  size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(text, &used);
-  } catch (const std::exception&) {
-    throw std::invalid_argument(std::string("invalid ") + what + " \"" + text + "\"");
-  }
-  if (used != text.size() || v < low || v > high)
-    throw std::invalid_argument(std::string(what) + " out of range \"" + text + "\"");
-  return v;
-}
+// What the command line says.
+struct TRenderArgs {
+  std::vector<std::string> files;
+  std::string output;
+  int width = 0;  // 0: the metafile's frame at 96 dpi
+  uint32_t rasterOptions = 3;
+  bool deviceFonts = false, noJpeg = false, trace = false;
+  std::string script;
+};
 
 std::string ReadText(const std::string& path) {
   sw::TMemoryStream s;
@@ -59,21 +57,14 @@ std::string ReadText(const std::string& path) {
   return std::string(s.Bytes().begin(), s.Bytes().end());
 }
 
-int RenderSwf(const std::vector<std::string>& files, const std::string& out, const swtool::Args& args) {
+int RenderSwf(const TRenderArgs& args) {
   sw::TCanvasRenderOptions options;
-  std::string width = swtool::OptionValue(args, "--width");
-  std::string raster = swtool::OptionValue(args, "--raster-options");
-  std::string script = swtool::OptionValue(args, "--script");
-  try {
-    if (!width.empty()) options.Width = ParseNumber(width, "width", 1, sw::kMaxRenderSide);
-    if (!raster.empty()) options.RasterOptions = uint32_t(ParseNumber(raster, "raster options", 0, 7));
-  } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "render: %s\n", e.what());
-    return 2;
-  }
-  options.EmbedFonts = !swtool::HasFlag(args, "--device-fonts");
-  options.Jpeg = !swtool::HasFlag(args, "--no-jpeg");
-  if (swtool::HasFlag(args, "--trace")) {
+  if (args.width > 0) options.Width = args.width;
+  options.RasterOptions = args.rasterOptions;
+  options.EmbedFonts = !args.deviceFonts;
+  options.Jpeg = !args.noJpeg;
+  const std::string& script = args.script;
+  if (args.trace) {
     options.OnTrace = [](size_t slide, const sw::TCanvasTrace& t) {
       const char* name = sw::gdi::EmfRecordName(t.Type);
       std::printf("%zu %d %s(%u) %s %s %s\n", slide + 1, t.Index, *name ? name : "EMR_?", t.Type,
@@ -86,7 +77,7 @@ int RenderSwf(const std::vector<std::string>& files, const std::string& out, con
     if (!script.empty())
       options.OnFrame = [&](sw::TFlashMovie& movie, size_t) { compiled = movie.FrameActions().Compile(text) && compiled; };
     std::vector<sw::gdi::EnhMetaFile> metafiles;
-    for (const auto& f : files) metafiles.push_back(sw::gdi::LoadMetaFile(f));
+    for (const auto& f : args.files) metafiles.push_back(sw::gdi::LoadMetaFile(f));
     auto movie = sw::RenderMetafiles(metafiles, options);
     if (!compiled) {
       const auto& bytes = movie->CompileMessages().Bytes();
@@ -94,7 +85,7 @@ int RenderSwf(const std::vector<std::string>& files, const std::string& out, con
       return 1;
     }
     movie->MakeStream();
-    movie->SaveToFile(out);
+    movie->SaveToFile(args.output);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "render: %s\n", e.what());
     return 1;
@@ -102,25 +93,32 @@ int RenderSwf(const std::vector<std::string>& files, const std::string& out, con
   return 0;
 }
 
-int RunRender(const swtool::Args& args) {
-  auto files = swtool::Positionals(args, {"-o", "--width", "--raster-options", "--script"});
-  std::string out = swtool::OptionValue(args, "-o");
-  bool swf = out.size() > 4 && (out.compare(out.size() - 4, 4, ".swf") == 0 || out.compare(out.size() - 4, 4, ".SWF") == 0);
-  if (files.empty() || out.empty() || (!swf && files.size() != 1)) {
-    std::fprintf(stderr, "%s", kUsage);
-    return 2;
+int RunRender(const swtool::Args& rawArgs) {
+  CLI::App app;
+  TRenderArgs args;
+  app.add_option("FILE", args.files)->required();
+  app.add_option("-o", args.output)->required();
+  app.add_option("--width", args.width)->check(CLI::Range(1, 16384));
+  app.add_option("--raster-options", args.rasterOptions)->check(CLI::Range(0, 7));
+  app.add_option("--script", args.script);
+  app.add_flag("--device-fonts", args.deviceFonts);
+  app.add_flag("--no-jpeg", args.noJpeg);
+  app.add_flag("--trace", args.trace);
+  if (auto status = swtool::ParseCommandLine(app, "render", rawArgs)) return *status;
+  const std::string& out = args.output;
+  const bool swf = out.size() > 4 && (out.ends_with(".swf") || out.ends_with(".SWF"));
+  if (swf) {
+    if (args.width > sw::kMaxRenderSide)
+      return swtool::UsageError("render", "--width: a movie is at most " + std::to_string(sw::kMaxRenderSide) +
+                                              " pixels wide");
+    return RenderSwf(args);
   }
-  if (swf) return RenderSwf(files, out, args);
-  std::string width = swtool::OptionValue(args, "--width");
+  if (args.files.size() != 1) return swtool::UsageError("render", "a PNG picture is made of one metafile");
   try {
-    int w = width.empty() ? 0 : ParseNumber(width, "width", 1, 16384);
-    sw::gdi::EnhMetaFile emf = sw::gdi::LoadMetaFile(files[0]);
-    sw::gdi::HBITMAP bmp = sw::gdi::RenderEnhMetaFile(emf, w);
+    sw::gdi::EnhMetaFile emf = sw::gdi::LoadMetaFile(args.files[0]);
+    sw::gdi::HBITMAP bmp = sw::gdi::RenderEnhMetaFile(emf, args.width);
     if (!bmp) throw sw::gdi::EGdiError("cannot make the bitmap");
     sw::gdi::WritePng(bmp->PeekDib(), out);
-  } catch (const std::invalid_argument& e) {
-    std::fprintf(stderr, "render: %s\n", e.what());
-    return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "render: %s\n", e.what());
     return 1;

@@ -1,4 +1,5 @@
-#include <algorithm>
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 #include <stdexcept>
 
@@ -8,25 +9,36 @@
 namespace {
 
 int RunResave(const swtool::Args& given) {
-  // "--compress" may name its method: zlib (the default) or lzma.
-  swtool::Args args = given;
-  auto method = sw::TSWFCompression::Zlib;
-  auto flag = std::find(args.begin(), args.end(), "--compress");
-  if (flag != args.end() && flag + 1 != args.end() && (flag[1] == "zlib" || flag[1] == "lzma")) {
-    if (flag[1] == "lzma") method = sw::TSWFCompression::Lzma;
-    args.erase(flag + 1);
+  // "--compress" may name its method, zlib (the default) or lzma, as the
+  // next word or as "--compress=METHOD"; any other next word is a file.
+  swtool::Args args;
+  for (size_t i = 0; i < given.size(); ++i) {
+    const std::string& a = given[i];
+    if (a == "--compress" && i + 1 < given.size() && (given[i + 1] == "zlib" || given[i + 1] == "lzma")) {
+      args.push_back("--compress-method=" + given[++i]);
+    } else if (a.starts_with("--compress=")) {
+      args.push_back("--compress-method=" + a.substr(11));
+    } else {
+      args.push_back(a);
+    }
   }
-  auto files = swtool::Positionals(args, {"-o"});
-  std::string output = swtool::OptionValue(args, "-o");
-  if (files.size() != 1 || output.empty()) {
-    std::cerr << "usage: slidewright resave IN.swf -o OUT.swf [--compress [zlib|lzma]|--no-compress]\n";
-    return 2;
-  }
-  sw::TSWFStreamReader reader(files[0]);
-  if (!reader.SignatureValid()) throw std::runtime_error("\"" + files[0] + "\" is not an SWF file");
+  CLI::App app;
+  std::string input, output, method;
+  bool compress = false, noCompress = false;
+  app.add_option("IN.swf", input)->required();
+  app.add_option("-o", output)->required();
+  app.add_flag("--compress", compress);
+  app.add_option("--compress-method", method)->check(CLI::IsMember({"zlib", "lzma"}))->group("");
+  app.add_flag("--no-compress", noCompress);
+  if (auto status = swtool::ParseCommandLine(app, "resave", args)) return *status;
+  if ((compress || !method.empty()) && noCompress)
+    return swtool::UsageError("resave", "--compress and --no-compress exclude each other");
+  sw::TSWFStreamReader reader(input);
+  if (!reader.SignatureValid()) throw std::runtime_error("\"" + input + "\" is not an SWF file");
   reader.ParseTags(true, true);
-  if (swtool::HasFlag(args, "--compress")) reader.SetCompression(method);
-  if (swtool::HasFlag(args, "--no-compress")) reader.SetCompressed(false);
+  if (compress || !method.empty())
+    reader.SetCompression(method == "lzma" ? sw::TSWFCompression::Lzma : sw::TSWFCompression::Zlib);
+  if (noCompress) reader.SetCompressed(false);
   reader.MakeStream();
   reader.SaveToFile(output);
   int raw = 0;

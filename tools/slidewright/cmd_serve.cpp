@@ -45,7 +45,8 @@ void DefineServeArgs(CLI::App& app, TServeArgs& a) {
       "served; the addresses start with a random path that other local users cannot guess.");
   app.add_option("folder", a.folder, "the folder of the pages (default: the current one)")->type_name("DIR");
   app.add_option("--port", a.port, "the port to listen on (default: a free one)")
-      ->type_name("N");
+      ->type_name("N")
+      ->check(CLI::Range(0, 65535).description(""));
   app.add_flag("--open", a.open, "open the first page in the desktop's browser (xdg-open)");
 }
 
@@ -93,10 +94,6 @@ int RunServe(const swtool::Args& rawArgs) {
     return 0;
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "%s: %s (see slidewright serve --help)\n", kName, e.what());
-    return 2;
-  }
-  if (args.port < 0 || args.port > 65535) {
-    std::fprintf(stderr, "%s: --port %d: a port is 0 to 65535\n", kName, args.port);
     return 2;
   }
   std::error_code ec;

@@ -1,4 +1,7 @@
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -22,12 +25,12 @@ std::string FormatName(uint16_t tag) {
 }
 
 int RunSoundInfo(const swtool::Args& args) {
-  auto files = swtool::Positionals(args, {"--bits"});
-  if (files.size() != 1) {
-    std::cerr << "usage: slidewright sound-info FILE.wav|FILE.mp3 [--bits N]\n";
-    return 2;
-  }
-  const std::string& file = files[0];
+  CLI::App app;
+  std::string file;
+  std::optional<int> bits;
+  app.add_option("FILE", file)->required();
+  app.add_option("--bits", bits)->check(CLI::Range(0, 5));
+  if (auto status = swtool::ParseCommandLine(app, "sound-info", args)) return *status;
   sw::TWaveReader r(file);
   if (r.Kind == sw::TWaveReader::TKind::None) {
     std::cerr << "slidewright sound-info: \"" << file << "\" is neither a .wav nor an .mp3 file\n";
@@ -66,7 +69,7 @@ int RunSoundInfo(const swtool::Args& args) {
     std::cerr << "slidewright sound-info: " << e.what() << '\n';
     return 1;
   }
-  if (std::string bits = swtool::OptionValue(args, "--bits"); !bits.empty()) sound.SetWaveCompressBit(std::stoi(bits));
+  if (bits) sound.SetWaveCompressBit(*bits);
   sw::TSWFDefineSound tag;
   sound.FillDefineSound(tag);
   std::cout << "definesound format: " << sw::SoundFormatName(tag.SoundFormat) << " (" << int(tag.SoundFormat) << ")\n"

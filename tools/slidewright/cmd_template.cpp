@@ -1,3 +1,5 @@
+#include <CLI/CLI.hpp>
+
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -9,16 +11,7 @@
 
 namespace {
 
-const char* kUsage =
-    "usage: slidewright template export [RES://NAME] -o FILE.swf\n"
-    "       slidewright template info FILE|RES://NAME\n";
-
-int Export(const std::vector<std::string>& names, const std::string& output) {
-  std::string name = names.empty() ? sw::kBuiltInNavigationTemplate : names[0];
-  if (output.empty() || names.size() > 1) {
-    std::cerr << kUsage;
-    return 2;
-  }
+int Export(const std::string& name, const std::string& output) {
   sw::TNavigationTemplate found = sw::ResolveNavigationTemplate(name);
   if (!found.IsResource) throw std::runtime_error("\"" + name + "\" is not a resource name (RES://NAME)");
   std::vector<uint8_t> bytes(static_cast<size_t>(found.Stream->Size()));
@@ -53,16 +46,17 @@ int Info(const std::string& name) {
 }
 
 int RunTemplate(const swtool::Args& args) {
-  auto positionals = swtool::Positionals(args, {"-o"});
-  if (positionals.empty()) {
-    std::cerr << kUsage;
-    return 2;
-  }
-  std::vector<std::string> rest(positionals.begin() + 1, positionals.end());
-  if (positionals[0] == "export") return Export(rest, swtool::OptionValue(args, "-o"));
-  if (positionals[0] == "info" && rest.size() == 1) return Info(rest[0]);
-  std::cerr << kUsage;
-  return 2;
+  CLI::App app;
+  app.require_subcommand(1);
+  std::string exportName = sw::kBuiltInNavigationTemplate, output, infoName;
+  CLI::App* exportCommand = app.add_subcommand("export");
+  exportCommand->add_option("NAME", exportName);
+  exportCommand->add_option("-o", output)->required();
+  CLI::App* infoCommand = app.add_subcommand("info");
+  infoCommand->add_option("NAME", infoName)->required();
+  if (auto status = swtool::ParseCommandLine(app, "template", args)) return *status;
+  if (exportCommand->parsed()) return Export(exportName, output);
+  return Info(infoName);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "command.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace swtool {
 
@@ -27,29 +30,25 @@ const Command* FindCommand(const std::string& name) {
   return nullptr;
 }
 
-bool HasFlag(const Args& args, const std::string& flag) {
-  return std::find(args.begin(), args.end(), flag) != args.end();
+int UsageError(const std::string& name, const std::string& message) {
+  std::fprintf(stderr, "slidewright %s: %s (see slidewright %s --help)\n", name.c_str(), message.c_str(),
+               name.c_str());
+  return 2;
 }
 
-std::string OptionValue(const Args& args, const std::string& option) {
-  for (size_t i = 0; i + 1 < args.size(); ++i)
-    if (args[i] == option) return args[i + 1];
-  return {};
-}
-
-std::vector<std::string> Positionals(const Args& args,
-                                     const std::vector<std::string>& valued) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
-      ++i;  // skip the option's value
-      continue;
-    }
-    if (a.size() > 1 && a[0] == '-') continue;
-    out.push_back(a);
+std::optional<int> ParseCommandLine(CLI::App& app, const std::string& name, const Args& args) {
+  try {
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    const Command* command = FindCommand(name);
+    std::fputs(command ? command->usage : app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    return UsageError(name, e.what());
   }
-  return out;
+  return std::nullopt;
 }
 
 }  // namespace swtool

@@ -4,8 +4,13 @@
 // a file-scope SW_COMMAND(...) object; main() looks the first argument up.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace swtool {
 
@@ -23,14 +28,16 @@ bool RegisterCommand(const Command& command);
 const std::vector<Command>& Commands();
 const Command* FindCommand(const std::string& name);
 
-// Helpers shared by sub-commands.
-bool HasFlag(const Args& args, const std::string& flag);
-// Value following an option ("-o FILE"); empty when absent.
-std::string OptionValue(const Args& args, const std::string& option);
-// Arguments that are neither options nor option values. `valued` lists the
-// options that take a value.
-std::vector<std::string> Positionals(const Args& args,
-                                     const std::vector<std::string>& valued);
+// Parses a command's arguments with the options and positionals the command
+// declared on app. Returns the exit status when the command stops here: 0
+// after printing the command's help for -h or --help, 2 after printing what
+// is wrong (an unknown option, a missing or malformed value, an argument too
+// many or missing). Returns nothing when the command goes on.
+std::optional<int> ParseCommandLine(CLI::App& app, const std::string& name, const Args& args);
+
+// Prints "slidewright NAME: MESSAGE (see slidewright NAME --help)" and
+// returns 2, the status of a command line that cannot be run.
+int UsageError(const std::string& name, const std::string& message);
 
 }  // namespace swtool
 

@@ -39,10 +39,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   swtool::Args args(argv + 2, argv + argc);
-  if (swtool::HasFlag(args, "--help") || swtool::HasFlag(args, "-h")) {
-    std::fputs(command->usage, stdout);
-    return 0;
-  }
   try {
     return command->run(args);
   } catch (const std::exception& e) {

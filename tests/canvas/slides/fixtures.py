@@ -242,6 +242,106 @@ def text_records():
     return e
 
 
+ALTERNATE, WINDING = 1, 2
+RGN_COPY = 5
+
+
+def square(x, y, size, clockwise=True):
+    """A closed square as EMR_POLYGON, clockwise on screen or not."""
+    pts = [(x, y), (x + size, y), (x + size, y + size), (x, y + size)]
+    if not clockwise:
+        pts = [pts[0]] + pts[:0:-1]
+    return lambda e: e.poly("POLYGON", pts)
+
+
+def paths():
+    """Two nested squares filled under WINDING (the same way round: the
+    centre is filled; opposite ways: a hole) and under ALTERNATE (a hole);
+    a circle, a pie and a rounded star as paths."""
+    e = Emf(W, H)
+    e.pen(1, PS_SOLID, 1, rgb(0, 0, 0)).brush(2, BS_SOLID, rgb(240, 140, 40)).select(1).select(2)
+    e.rec("SETPOLYFILLMODE", WINDING)
+    e.path("FILLPATH", square(10, 10, 90), square(35, 35, 40))
+    e.path("FILLPATH", square(110, 10, 90), square(135, 35, 40, clockwise=False))
+    e.rec("SETPOLYFILLMODE", ALTERNATE)
+    e.path("FILLPATH", square(210, 10, 90), square(235, 35, 40))
+    e.brush(3, BS_SOLID, rgb(60, 120, 220)).select(3)
+    e.path("STROKEANDFILLPATH", lambda e: e.rec("ELLIPSE", 10, 120, 100, 210))
+    e.path("FILLPATH", lambda e: e.rec("PIE", 110, 120, 200, 210, 200, 165, 155, 120))
+    # A four-armed star whose arms are Bezier curves.
+    c, r, k = (255, 165), 45, 8
+    star = [(c[0] + k, c[1] - k), (c[0], c[1] - r), (c[0], c[1] - r),
+            (c[0] + k, c[1] + k), (c[0] + r, c[1]), (c[0] + r, c[1]),
+            (c[0] - k, c[1] + k), (c[0], c[1] + r), (c[0], c[1] + r),
+            (c[0] - k, c[1] - k), (c[0] - r, c[1]), (c[0] - r, c[1])]
+    e.rec("SETPOLYFILLMODE", WINDING)
+    e.path("STROKEANDFILLPATH", lambda e: e.rec("MOVETOEX", c[0] - r, c[1]),
+           lambda e: e.poly("POLYBEZIERTO", star), lambda e: e.rec("CLOSEFIGURE"))
+    return e
+
+
+def path_strokes():
+    """EMR_STROKEPATH with a dashed pen, EMR_STROKEANDFILLPATH with a wide
+    one, and a path filled twice (the second fill draws nothing)."""
+    e = Emf(W, H)
+    e.rec("SETBKMODE", TRANSPARENT)
+    e.pen(1, PS_DASH, 1, rgb(200, 0, 0)).select(1)
+    e.path("STROKEPATH", lambda e: e.rec("RECTANGLE", 10, 10, 150, 100))
+    e.path("STROKEPATH", lambda e: e.rec("MOVETOEX", 170, 100),
+           lambda e: e.poly("POLYBEZIERTO", [(200, 0), (280, 0), (310, 100)]))
+    e.pen(2, PS_SOLID, 6, rgb(0, 0, 160)).brush(3, BS_SOLID, rgb(250, 200, 60)).select(2).select(3)
+    e.path("STROKEANDFILLPATH", lambda e: e.rec("ROUNDRECT", 20, 130, 150, 220, 40, 40))
+    e.stock(NULL_PEN).brush(4, BS_SOLID, rgb(60, 170, 80)).select(4)
+    e.path("FILLPATH", lambda e: e.rec("RECTANGLE", 180, 130, 300, 220))
+    e.brush(5, BS_SOLID, rgb(200, 0, 200)).select(5).rec("FILLPATH", 0, 0, -1, -1)
+    return e
+
+
+def stripes(e, left, top, right, bottom, width, colours, first=10):
+    """Vertical stripes of solid colours, each `width` wide."""
+    e.stock(NULL_PEN)
+    x, i = left, 0
+    while x < right:
+        e.brush(first, BS_SOLID, colours[i % len(colours)]).select(first)
+        e.rec("RECTANGLE", x, top, x + width + 1, bottom)
+        e.stock(WHITE_BRUSH).delete(first)
+        x, i = x + width, i + 1
+    return e
+
+
+STRIPES = (rgb(220, 40, 40), rgb(40, 160, 40), rgb(40, 40, 220))
+
+
+def clips():
+    """An ellipse as clip path over stripes; EMR_EXTSELECTCLIPRGN with two
+    rectangles over a blue one; LibreOffice's clipped stripes: EMR_SAVEDC,
+    EMR_INTERSECTCLIPRECT, stripes wider than the clip, EMR_RESTOREDC, then
+    a rectangle that the clip no longer cuts."""
+    e = Emf(W, H)
+    e.path(None, lambda e: e.rec("ELLIPSE", 20, 20, 140, 120))
+    e.rec("SELECTCLIPPATH", RGN_COPY)
+    stripes(e, 10, 10, 150, 130, 20, STRIPES)
+    e.clip_region([])
+    e.clip_region([(170, 20, 220, 120), (250, 20, 300, 120)])
+    e.brush(1, BS_SOLID, rgb(40, 40, 220)).select(1).rec("RECTANGLE", 160, 10, 310, 130)
+    e.clip_region([])
+    e.rec("SAVEDC").rec("INTERSECTCLIPRECT", 40, 150, 280, 220)
+    stripes(e, 0, 140, 320, 230, 16, (rgb(250, 200, 60), rgb(250, 160, 40), rgb(240, 120, 20)))
+    e.rec("RESTOREDC", -1)
+    e.brush(2, BS_SOLID, rgb(0, 0, 0)).select(2).rec("RECTANGLE", 290, 200, 310, 235)
+    return e
+
+
+def clip_twice():
+    """EMR_INTERSECTCLIPRECT twice, then a red rectangle over everything:
+    the second rectangle replaces the first (GDI and LibreOffice
+    intersect them)."""
+    e = Emf(W, H)
+    e.rec("INTERSECTCLIPRECT", 20, 20, 160, 120).rec("INTERSECTCLIPRECT", 100, 60, 300, 220)
+    e.stock(NULL_PEN).brush(1, BS_SOLID, rgb(220, 0, 0)).select(1).rec("RECTANGLE", 0, 0, 320, 240)
+    return e
+
+
 FIXTURES = {
     "figures-mm-text": figures_mm_text,
     "figures-anisotropic-world": figures_anisotropic_world,
@@ -253,4 +353,8 @@ FIXTURES = {
     "text-options": text_options,
     "text-rotation": text_rotation,
     "text-records": text_records,
+    "paths": paths,
+    "path-strokes": path_strokes,
+    "clips": clips,
+    "clip-twice": clip_twice,
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the references of the canvas's slide check: writes the hand-made
-fixtures (fixtures/NAME.emf), filters the shared corpus's slides (text,
-bitmaps, clipping and paths turned into GDI comments) and has LibreOffice
+fixtures (fixtures/NAME.emf), filters the shared corpus's slides (bitmap
+and region records turned into GDI comments) and has LibreOffice
 render each of them at the stage size the canvas plays it at
 (references/NAME.png).
 

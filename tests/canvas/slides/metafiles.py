@@ -1,6 +1,6 @@
 """Enhanced metafiles for the canvas's slide check: a small writer for
 hand-made fixtures and the filter that turns the records the canvas does
-not draw yet into GDI comments of the same size.
+not draw yet (bitmaps and regions) into GDI comments of the same size.
 """
 
 import struct
@@ -12,16 +12,14 @@ EMR = dict(HEADER=1, POLYBEZIER=2, POLYGON=3, POLYLINE=4, POLYBEZIERTO=5, POLYLI
            SETTEXTCOLOR=24, SETBKCOLOR=25, MOVETOEX=27, SAVEDC=33, RESTOREDC=34, SETWORLDTRANSFORM=35,
            MODIFYWORLDTRANSFORM=36, SELECTOBJECT=37, CREATEPEN=38, CREATEBRUSHINDIRECT=39, DELETEOBJECT=40,
            ANGLEARC=41, ELLIPSE=42, RECTANGLE=43, ROUNDRECT=44, ARC=45, CHORD=46, PIE=47, LINETO=54, ARCTO=55,
-           SETARCDIRECTION=57, GDICOMMENT=70, POLYBEZIER16=85, POLYGON16=86, POLYLINE16=87, POLYBEZIERTO16=88,
+           SETARCDIRECTION=57, BEGINPATH=59, ENDPATH=60, CLOSEFIGURE=61, FILLPATH=62, STROKEANDFILLPATH=63,
+           STROKEPATH=64, SELECTCLIPPATH=67, ABORTPATH=68, INTERSECTCLIPRECT=30, EXTSELECTCLIPRGN=75, GDICOMMENT=70, POLYBEZIER16=85, POLYGON16=86, POLYLINE16=87, POLYBEZIERTO16=88,
            POLYLINETO16=89, POLYPOLYLINE16=90, POLYPOLYGON16=91, CREATEMONOBRUSH=93, CREATEDIBPATTERNBRUSHPT=94,
            EXTCREATEPEN=95, GRADIENTFILL=118, EXTCREATEFONTINDIRECTW=82, EXTTEXTOUTA=83, EXTTEXTOUTW=84,
            SMALLTEXTOUT=108)
 
-# What the filter comments out: bitmaps and regions, clipping.
+# What the filter comments out: bitmaps and regions.
 BITMAPS = {71, 72, 73, 74, 76, 77, 78, 79, 80, 81, 114, 116}
-CLIP = {26, 29, 30, 67, 75}
-PATH_USE = {62, 63, 64, 67, 68}
-BEGINPATH = 59
 
 
 def records(data):
@@ -42,18 +40,11 @@ def comment(size):
 
 
 def filter_emf(data):
-    """Bitmap, region and clip records, and path brackets (from
-    EMR_BEGINPATH to the record that uses the path) become GDI comments of
-    the same size, so that everything else stays where it was."""
+    """Bitmap and region records become GDI comments of the same size, so
+    that everything else stays where it was."""
     out = bytearray(data)
-    in_path = False
     for at, rtype, size in records(data):
-        drop = in_path or rtype in BITMAPS or rtype in CLIP or rtype == BEGINPATH
-        if rtype == BEGINPATH:
-            in_path = True
-        elif in_path and rtype in PATH_USE:
-            in_path = False
-        if drop and rtype != EMR["HEADER"] and rtype != EMR["EOF"] and size >= 12:
+        if rtype in BITMAPS and size >= 12:
             out[at:at + size] = comment(size)
     return bytes(out)
 
@@ -141,6 +132,30 @@ class Emf:
             payload += struct.pack("<4i", *rect)
         payload += text.encode("latin-1") if options & 0x200 else text.encode("utf-16-le")
         return self.raw(EMR["SMALLTEXTOUT"], payload)
+
+    def path(self, use, *build, bounds=(0, 0, -1, -1)):
+        """EMR_BEGINPATH, the records `build` adds (callables on self),
+        EMR_ENDPATH, then the record `use` names (FILLPATH, STROKEPATH,
+        STROKEANDFILLPATH; None: none)."""
+        self.rec("BEGINPATH")
+        for b in build:
+            b(self)
+        self.rec("ENDPATH")
+        if use:
+            self.rec(use, *bounds)
+        return self
+
+    def clip_region(self, rects, mode=5):
+        """EMR_EXTSELECTCLIPRGN with the rectangles (none: no region data)."""
+        if not rects:
+            return self.rec("EXTSELECTCLIPRGN", 0, mode)
+        left = min(r[0] for r in rects)
+        top = min(r[1] for r in rects)
+        right = max(r[2] for r in rects)
+        bottom = max(r[3] for r in rects)
+        data = struct.pack("<IIII4i", 32, 1, len(rects), 16 * len(rects), left, top, right, bottom)
+        data += b"".join(struct.pack("<4i", *r) for r in rects)
+        return self.raw(EMR["EXTSELECTCLIPRGN"], struct.pack("<II", len(data), mode) + data)
 
     def bytes(self):
         w, h = self.w, self.h

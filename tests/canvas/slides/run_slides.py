@@ -43,6 +43,27 @@ PROBES = {
                ((29, 20), ("line", (200, 0, 0)))],
     # Default objects: white inside, a black line on the edge.
     "brushes": [((35, 30), ("near", (255, 255, 255))), ((10, 30), ("line", (0, 0, 0)))],
+    # Nested squares: under WINDING drawn the same way round the centre is
+    # filled, drawn opposite ways and under ALTERNATE it is a hole; the
+    # star's curved arms leave its diagonals clear.
+    "paths": [((55, 55), ("near", (240, 140, 40))), ((20, 20), ("near", (240, 140, 40))),
+              ((155, 55), ("near", (255, 255, 255))), ((255, 55), ("near", (255, 255, 255))),
+              ((55, 165), ("near", (60, 120, 220))), ((255, 165), ("near", (60, 120, 220))),
+              ((225, 135), ("near", (255, 255, 255)))],
+    # The path filled twice keeps its first colour.
+    "path-strokes": [((240, 175), ("near", (60, 170, 80))), ((85, 175), ("near", (250, 200, 60)))],
+    # Stripes inside the clip ellipse, none in its corner; the blue
+    # rectangle only within the two region rectangles; the clipped stripes
+    # cut at the clip rectangle, and the figure after EMR_RESTOREDC whole.
+    "clips": [((80, 70), ("near", (220, 40, 40))), ((14, 14), ("near", (255, 255, 255))),
+              ((195, 70), ("near", (40, 40, 220))), ((235, 70), ("near", (255, 255, 255))),
+              ((275, 70), ("near", (40, 40, 220))), ((20, 185), ("near", (255, 255, 255))),
+              ((300, 185), ("near", (255, 255, 255))), ((168, 185), ("near", (250, 160, 40))),
+              ((300, 230), ("near", (0, 0, 0)))],
+    # The second clip rectangle replaces the first: red where only the
+    # second covers, white where only the first does.
+    "clip-twice": [((250, 180), ("near", (220, 0, 0))), ((130, 90), ("near", (220, 0, 0))),
+                   ((50, 40), ("near", (255, 255, 255))), ((10, 10), ("near", (255, 255, 255)))],
 }
 # Eight pixels down from (x, y): at least four must show the colour. Between
 # a hatch's lines the background shows (after the JPEG step): light yellow

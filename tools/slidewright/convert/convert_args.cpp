@@ -78,10 +78,12 @@ void DefineConvertArgs(CLI::App& app, TConvertArgs& a) {
   UseShortOptionHelp(app);
   app.description(
       "Makes a Flash slide show (SWF) of pictures and metafiles, one slide per input file, in order,\n"
-      "and a web page beside it that plays the show with Ruffle.");
+      "or of a deck's slides with their advance times, and a web page beside it that plays the show\n"
+      "with Ruffle.");
   app.add_option("inputs", a.inputs,
                  "BMP, JPEG, PNG, EMF or WMF files, one slide each, or folders standing for their such files "
-                 "in natural order (slide-2 before slide-10)")
+                 "in natural order (slide-2 before slide-10); or one deck (.ppt, .pptx, .odp), exported through "
+                 "PowerPoint.Application")
       ->type_name("INPUT");
   app.add_option("-o,--output", a.output, "the movie to write; OUT.html and the folder ruffle/ go beside it")
       ->type_name("OUT.swf");

@@ -55,6 +55,10 @@ void CheckTarget(const std::string& path, const char* what, bool noClobber, cons
 
 volatile sig_atomic_t gLineShown = 0;
 
+volatile sig_atomic_t gInterrupt = 0;
+
+void NoteInterrupt(int sig) { gInterrupt = sig; }
+
 void OnInterrupt(int sig) {
   static const char kClear[] = "\r\033[K";
   static const char kText[] = "slidewright convert: interrupted\n";
@@ -132,6 +136,29 @@ void InstallInterruptHandlers(bool progressLineShown) {
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void InstallDeferredInterruptHandlers(bool progressLineShown) {
+  gLineShown = progressLineShown ? 1 : 0;
+  struct sigaction action {};
+  action.sa_handler = NoteInterrupt;
+  // Calls into the office wait on pipes: they go on, and the work stops at
+  // its next step.
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Interrupted() { return gInterrupt != 0; }
+
+void ThrowIfInterrupted() {
+  if (gInterrupt != 0) throw TInterrupted();
+}
+
+void EndByInterrupt() {
+  OnInterrupt(gInterrupt != 0 ? gInterrupt : SIGINT);
+  ::_exit(130);  // not reached: the signal ends the process
 }
 
 }  // namespace swtool

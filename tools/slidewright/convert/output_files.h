@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,5 +56,19 @@ class TSignalHold {
 // "slidewright convert: interrupted" goes to standard error, and the
 // process ends by the signal.
 void InstallInterruptHandlers(bool progressLineShown);
+
+// For work that must clean up before the process ends (a deck's exported
+// slides are deleted by the add-on): SIGINT and SIGTERM are only noted, the
+// work asks ThrowIfInterrupted at its steps (it throws TInterrupted once one
+// arrived) and, having cleaned up, ends with EndByInterrupt, which says
+// "interrupted" and ends the process by the signal as the plain handlers do.
+void InstallDeferredInterruptHandlers(bool progressLineShown);
+class TInterrupted : public std::runtime_error {
+ public:
+  TInterrupted() : std::runtime_error("interrupted") {}
+};
+bool Interrupted();
+void ThrowIfInterrupted();
+[[noreturn]] void EndByInterrupt();
 
 }  // namespace swtool

@@ -106,6 +106,12 @@ void TProgressLine::Slide(int k, int count, const std::string& fileName) {
   Draw(count > 0 ? (k - 1) * 100 / count : 0, label, fileName);
 }
 
+void TProgressLine::SlideDrawing(int k, int count, const std::string& fileName, int percent) {
+  if (mode_ != TMode::Terminal || k < 1 || k > count) return;
+  const std::string label = "slide " + std::to_string(k) + " of " + std::to_string(count);
+  Draw(((k - 1) * 100 + std::clamp(percent, 0, 100)) / count, label, fileName);
+}
+
 void TProgressLine::Phase(const std::string& phase, int percent) {
   Draw(percent, phase + " " + std::to_string(std::clamp(percent, 0, 100)) + "%", "");
 }

@@ -30,6 +30,10 @@ class TProgressLine {
   TMode Mode() const { return mode_; }
   // Working on slide k (1-based) of count, from the file name.
   void Slide(int k, int count, const std::string& fileName);
+  // Slide k of count is being drawn, percent of its records played: on a
+  // terminal the bar moves on within the slide's share, so a long vector
+  // slide shows progress of its own.
+  void SlideDrawing(int k, int count, const std::string& fileName, int percent);
   // A phase after the slides ("writing the movie", "compressing") at percent.
   void Phase(const std::string& phase, int percent);
   // Clears the line and prints text as a line of its own (not in Quiet or

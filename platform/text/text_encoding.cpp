@@ -1,4 +1,4 @@
-#include "platform/gdi/font/codepage.h"
+#include "platform/text/text_encoding.h"
 
 #include <iconv.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-namespace sw::gdi {
+namespace sw::text {
 
 namespace {
 constexpr char16_t kHighControls[32] = {
@@ -62,19 +62,8 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 
 std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    uint32_t c = static_cast<unsigned char>(s[i++]);
-    if (c >= 0x80 && c < 0xC0) {
-      out.push_back(u'\uFFFD');  // stray continuation byte
-      continue;
-    }
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= (0x3F >> extra);
-    int k = 0;
-    for (; k < extra && i < s.size() && (s[i] & 0xC0) == 0x80; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    if (k < extra || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;
+  out.reserve(s.size());
+  auto put = [&out](uint32_t c) {
     if (c >= 0x10000) {
       c -= 0x10000;
       out.push_back(char16_t(0xD800 + (c >> 10)));
@@ -82,7 +71,57 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     } else {
       out.push_back(char16_t(c));
     }
+  };
+  // The decoder of the WHATWG Encoding standard: a lead byte sets how many
+  // continuation bytes follow and the range the first of them must lie in
+  // (which rules out overlong forms, surrogates and values past U+10FFFF);
+  // a byte out of range ends the sequence with one U+FFFD and is read again.
+  uint32_t code = 0;
+  int needed = 0, seen = 0;
+  unsigned lower = 0x80, upper = 0xBF;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned b = static_cast<unsigned char>(s[i]);
+    if (needed == 0) {
+      ++i;
+      if (b < 0x80) {
+        put(b);
+      } else if (b >= 0xC2 && b <= 0xDF) {
+        needed = 1;
+        code = b & 0x1F;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        if (b == 0xE0) lower = 0xA0;
+        if (b == 0xED) upper = 0x9F;
+        needed = 2;
+        code = b & 0x0F;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        if (b == 0xF0) lower = 0x90;
+        if (b == 0xF4) upper = 0x8F;
+        needed = 3;
+        code = b & 0x07;
+      } else {
+        put(0xFFFD);
+      }
+      continue;
+    }
+    if (b < lower || b > upper) {
+      code = 0;
+      needed = seen = 0;
+      lower = 0x80;
+      upper = 0xBF;
+      put(0xFFFD);
+      continue;  // the byte starts anew
+    }
+    ++i;
+    lower = 0x80;
+    upper = 0xBF;
+    code = (code << 6) | (b & 0x3F);
+    if (++seen == needed) {
+      put(code);
+      code = 0;
+      needed = seen = 0;
+    }
   }
+  if (needed) put(0xFFFD);  // cut short at the end
   return out;
 }
 
@@ -226,4 +265,4 @@ std::u16string CodePageToUtf16(std::string_view text, uint32_t codePage, std::ve
   return out;
 }
 
-}  // namespace sw::gdi
+}  // namespace sw::text
