@@ -1,7 +1,9 @@
 #include "presentation/presentation_object.h"
 
 #include "movie/flash_movie.h"
+#include "presentation/options_dialog_loader.h"
 #include "presentation/options_handles.h"
+#include "presentation/resources/navigation_template.h"
 #include "presentation/type_library.h"
 
 namespace sw::presentation {
@@ -57,6 +59,17 @@ const std::vector<uint8_t>& TPresentationAutoObject::InMemoryBytes() {
   return memory_image_.Bytes();
 }
 
+bool TPresentationAutoObject::ShowOptionsDialog(uint32_t parent) {
+  // Nothing is read from the registry when the dialog cannot be shown.
+  CheckOptionsDialogAvailable();
+  TEMF2SWFOptions& options = Options();
+  if (options.UseRegistry()) options.LoadFromRegistry();
+  if (options.SWFButtonFile().empty()) options.SetSWFButtonFile(kBuiltInNavigationTemplate);
+  if (!RunOptionsDialog(options, parent)) return false;
+  if (options.UseRegistry()) options.SaveToRegistry();
+  return true;
+}
+
 Variant TPresentationAutoObject::InvokeMember(const TMemberInfo& member, std::span<const Variant> args) {
   switch (member.dispid) {
     case DISPID_AddSlideFromFileName: {
@@ -90,8 +103,7 @@ Variant TPresentationAutoObject::InvokeMember(const TMemberInfo& member, std::sp
     case DISPID_Options:
       return MakeOptionsView();
     case DISPID_ShowOptionsDialog:
-      throw EOleError(E_NOTIMPL, "ShowOptionsDialog is not available: this build of the library has no "
-                                 "options dialog");
+      return Variant::Bool(ShowOptionsDialog(static_cast<uint32_t>(args[0].AsI4())));
   }
   throw EOleError(DISP_E_MEMBERNOTFOUND, "Member not found: " + member.name);
 }

@@ -4,8 +4,10 @@
 // names, delays as decimal text), the assembler with its options record,
 // the GenerateInMemoryFile switch and the in-memory movie image, and turns
 // the generation's failures into the members' error results.
-// ShowOptionsDialog fails with E_NOTIMPL and a "not available" description
-// rather than pretending the user confirmed.
+// ShowOptionsDialog shows the options dialog of the plugin library
+// (options_dialog_loader.h); a build without it fails the member with
+// E_NOTIMPL and a "not available" description rather than pretending the
+// user confirmed.
 #pragma once
 
 #include <memory>
@@ -43,6 +45,9 @@ class TPresentationAutoObject : public automation::TAutoObject {
 
  private:
   automation::Variant MakeOptionsView();
+  // ShowOptionsDialog: registry load, built-in template default, the modal
+  // dialog, registry save after OK. True when the user confirmed.
+  bool ShowOptionsDialog(uint32_t parent);
   // GenerateFlashPresentation; on failure nothing counts as generated.
   void Generate();
   void GenerateIfNeeded() {

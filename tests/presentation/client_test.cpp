@@ -4,7 +4,11 @@
 // member name, as a script or the wizard does.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/automation/activation.h"
 #include "platform/automation/error_info.h"
@@ -147,12 +151,35 @@ TEST_F(SlidewrightClient, LibraryVersionNamesTheLibraryFile) {
   EXPECT_EQ(version, "1.00 Final\r\n" + expected_path);
 }
 
-TEST_F(SlidewrightClient, OptionsDialogSaysItIsNotAvailable) {
+// Without a display the dialog fails with a description instead of ending
+// the process (Qt's X11 platform would), and the object stays usable. A
+// build without Qt has no dialog at all.
+TEST_F(SlidewrightClient, OptionsDialogWithoutDisplayFailsAndTheClientCarriesOn) {
+  struct TSavedVariable {
+    std::string name;
+    std::optional<std::string> value;
+  };
+  std::vector<TSavedVariable> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    unsetenv(name);
+  }
   TLateBound presentation = TLateBound::Create("Slidewright.Presentation");
+  presentation.Put("GenerateInMemoryFile", Variant::Bool(true));
   EOleError e = Failure([&] { presentation.Call("ShowOptionsDialog", {Variant(0)}); });
-  EXPECT_EQ(e.Code(), E_NOTIMPL);
-  EXPECT_NE(std::string(e.what()).find("not available"), std::string::npos) << e.what();
+  for (const auto& v : saved)
+    if (v.value) setenv(v.name.c_str(), v.value->c_str(), 1);
+  if (SW_HAVE_OPTIONS_DIALOG) {
+    EXPECT_EQ(e.Code(), E_UNEXPECTED);
+    EXPECT_NE(std::string(e.what()).find("there is no display"), std::string::npos) << e.what();
+  } else {
+    EXPECT_EQ(e.Code(), E_NOTIMPL);
+    EXPECT_NE(std::string(e.what()).find("not available"), std::string::npos) << e.what();
+  }
   EXPECT_EQ(e.Source(), "Slidewright.Presentation");
+  EXPECT_EQ(presentation.Get("GenerateInMemoryFile"), Variant::Bool(true));
+  EXPECT_EQ(presentation.Call("AddSlideFromFileName", {Variant(u"/tmp/x.bmp"), Variant(1)}), Variant(0));
 }
 
 TEST_F(SlidewrightClient, AddonIsCreatedByProgIDAndAsksForAConnection) {

@@ -14,6 +14,11 @@ import pytest
 
 import slidewright
 
+# The options dialog fails at once without a display; with one it would wait
+# for a user.
+for _name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+    os.environ.pop(_name, None)
+
 CYCLES = 10_000
 # Frames of the code this run judges: the run time and the servers, by
 # library (unsymbolized) or by source folder (symbolized).
@@ -45,7 +50,7 @@ def test_cycles_leave_no_live_object(slidewright_library, sample_server):
         options.FlashMovieWidth = 320 + i % 100
         assert options.FlashMovieWidth == 320 + i % 100
         with pytest.raises(slidewright.AutomationError):
-            p.ShowOptionsDialog(0)  # fails: no dialog in this build
+            p.ShowOptionsDialog(0)  # fails: no display
         s = slidewright.Dispatch(sample_server)
         s.Value = 2
         items = s.Items

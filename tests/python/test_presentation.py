@@ -43,10 +43,23 @@ def test_errors_carry_description_and_source(slidewright_library):
     with pytest.raises(AutomationError) as caught:
         unbound.call("___init", 123456)
     assert "Invalid options handle" in caught.value.description
+
+
+def test_options_dialog_without_display_fails_and_the_object_carries_on(slidewright_library, monkeypatch):
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        monkeypatch.delenv(name, raising=False)
+    p = slidewright.Dispatch("Slidewright.Presentation")
     with pytest.raises(AutomationError) as caught:
-        slidewright.Dispatch("Slidewright.Presentation").ShowOptionsDialog(0)
-    assert caught.value.hresult == E_NOTIMPL
-    assert "not available" in caught.value.description
+        p.ShowOptionsDialog(0)
+    plugin = os.path.join(os.path.dirname(slidewright_library), "slidewright-options-dialog.so")
+    if os.path.exists(plugin):
+        assert caught.value.hresult == E_UNEXPECTED
+        assert "there is no display" in caught.value.description
+    else:
+        assert caught.value.hresult == E_NOTIMPL
+        assert "not available" in caught.value.description
+    assert caught.value.source == "Slidewright.Presentation"
+    assert p.AddSlideFromFileName("/tmp/x.bmp", 1) == 0
 
 
 def test_failing_save_raises_with_the_library_description_and_source(slidewright_library, tmp_path):
