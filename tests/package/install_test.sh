@@ -17,6 +17,7 @@ sw="$work/root/usr/bin/slidewright"
 # Runs from the unpacked root, not from the build tree.
 test -x "$sw"
 test -f "$work/root/usr/lib/libSlidewright.so"
+test -f "$work/root/usr/lib/slidewright-options-dialog.so"
 test -f "$work/root/usr/share/slidewright/office/office_server.py"
 test -f "$work/root/usr/share/man/man1/slidewright-convert.1"
 "$sw" version | grep -x "slidewright [0-9.]*" >/dev/null
