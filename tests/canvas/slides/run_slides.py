@@ -11,7 +11,9 @@ pixel probe of the case does not hold. Failing cases keep a diff picture.
 Cases of kind "filtered" are shared-corpus slides with the records the
 canvas does not draw yet turned into GDI comments (metafiles.filter_emf);
 "whole" cases are shared-corpus slides as they stand, against LibreOffice's
-own PNG of the slide; "fixture" cases are the hand-made metafiles in
+own PNG of the slide ("whole-vector" the same with raster options 0, every
+record drawn as vectors and bitmaps, mask/picture pairs as lighten and
+darken blends); "fixture" cases are the hand-made metafiles in
 fixtures/; "pair" cases compare the screenshots of two inputs with each
 other.
 """
@@ -88,8 +90,8 @@ def play(swf, shot, probes, out_dir):
     return rep
 
 
-def render(slidewright, inputs, swf):
-    r = run([slidewright, "render", *inputs, "-o", swf])
+def render(slidewright, inputs, swf, extra=()):
+    r = run([slidewright, "render", *inputs, "-o", swf, *extra])
     if r.returncode != 0:
         raise RuntimeError("render failed: " + r.stderr)
 
@@ -119,14 +121,14 @@ def check_case(slidewright, row, out_dir):
             with open(os.path.join(CORPUS, source), "rb") as f, open(path, "wb") as out:
                 out.write(metafiles.filter_emf(f.read()))
             reference = os.path.join(HERE, "references", row["reference"])
-        elif kind == "whole":
+        elif kind in ("whole", "whole-vector"):
             path = os.path.join(CORPUS, source)
             reference = os.path.join(CORPUS, row["reference"])
         else:
             path = os.path.join(HERE, "fixtures", source)
             reference = os.path.join(HERE, "references", row["reference"])
         swf = os.path.join(out_dir, name + ".swf")
-        render(slidewright, [path], swf)
+        render(slidewright, [path], swf, ["--raster-options", "0"] if kind == "whole-vector" else [])
         shot = os.path.join(out_dir, name + ".png")
         probes = [p for p, _ in PROBES.get(name, [])]
         for (x, y), _ in HATCH_ROWS.get(name, []):
