@@ -11,6 +11,7 @@
 #include "canvas/canvas_geometry.h"
 #include "canvas/flash_canvas.h"
 #include "movie/bmp_reader.h"
+#include "movie/flash_movie.h"
 #include "movie/image.h"
 #include "movie/place_object.h"
 #include "movie/shape.h"
@@ -97,6 +98,16 @@ Rect Normalised(Point a, Point b) {
 
 }  // namespace
 
+TFlashImage& TFlashCanvas::BitmapImage(const TBMPReader& bitmap) {
+  TFlashImage& image = NewImage();
+  image.Reader() = bitmap;
+  image.PrepareFromReader();
+  // A 32-bit bitmap's alpha is meant (made opaque when it had none): the
+  // movie must write it rather than take black for clear.
+  if (bitmap.BitCount() == 32) movie_->DetectImageAlpha = true;
+  return image;
+}
+
 bool TFlashCanvas::RegionBitmap(Rect& d, TBMPReader& out) {
   int32_t w = playback_->Width(), h = playback_->RowCount();
   d = {std::clamp(d.left, 0, w), std::clamp(d.top, 0, h), std::clamp(d.right, 0, w), std::clamp(d.bottom, 0, h)};
@@ -134,11 +145,13 @@ TFlashPlaceObject* TFlashCanvas::PlaceBitmap(TBMPReader* bitmap, const Rect& d, 
   shape.Edges().Rectangle(d.Width(), d.Height());
   shape.CalcBounds();
   uint8_t blend = kBlendNormal;
-  if (raster && bitmap) {
-    TFlashImage& image = NewImage();
-    image.Reader() = *bitmap;
-    image.PrepareFromReader();
-    shape.SetImageFill(image, image.Width(), image.Height(), 1);
+  if (raster) {
+    if (bitmap) {
+      TFlashImage& image = BitmapImage(*bitmap);
+      shape.SetImageFill(image, image.Width(), image.Height(), 1);
+    } else {
+      shape.SetSolidColor(OpaqueColor(color));
+    }
     made_ = "raster piece " + std::to_string(d.Width()) + " x " + std::to_string(d.Height()) + " as shape ";
   } else {
     if (UsesPattern(rop)) {
@@ -149,9 +162,7 @@ TFlashPlaceObject* TFlashCanvas::PlaceBitmap(TBMPReader* bitmap, const Rect& d, 
       transparentBk_ = transparent;
       made_ = "brush rectangle ";
     } else if (bitmap) {
-      TFlashImage& image = NewImage();
-      image.Reader() = *bitmap;
-      image.PrepareFromReader();
+      TFlashImage& image = BitmapImage(*bitmap);
       shape.SetImageFill(image, image.Width(), image.Height(), 1);
       made_ = "bitmap " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()) + " as shape ";
     } else {
@@ -312,7 +323,8 @@ void TFlashCanvas::DoMaskBlt(const TObjMFRecord& rec, ByteReader& r) {
   std::optional<RecordDib> mask;
   if (cbBmiM && cbBitsM) mask = ReadDib(all, offBmiM, cbBmiM, offBitsM, cbBitsM);
   // The source as 32 bits, transparent where the mask bit is 1 (or where
-  // the mask does not reach), opaque where it is 0.
+  // the mask does not reach), opaque where it is 0; without a mask GDI
+  // copies the whole source.
   TBMPReader pixels;
   pixels.SetSize(source.Width(), -source.RowCount(), 32);
   for (int32_t row = 0; row < source.RowCount(); ++row) {
@@ -323,14 +335,12 @@ void TFlashCanvas::DoMaskBlt(const TObjMFRecord& rec, ByteReader& r) {
       p[1] = color.G;
       p[2] = color.R;
       int64_t mx = int64_t(col) - xSrc + xMask, my = int64_t(row) - ySrc + yMask;
-      if (mask && mx >= 0 && my >= 0 && mx < mask->dib.Width() && my < mask->dib.Rows() &&
-          mask->dib.GetPixelValue(int32_t(mx), int32_t(my)) == 0)
+      if (!mask || (mx >= 0 && my >= 0 && mx < mask->dib.Width() && my < mask->dib.Rows() &&
+                    mask->dib.GetPixelValue(int32_t(mx), int32_t(my)) == 0))
         p[3] = 255;
     }
   }
-  TFlashImage& image = NewImage();
-  image.Reader() = std::move(pixels);
-  image.PrepareFromReader();
+  TFlashImage& image = BitmapImage(pixels);
   TFlashShape& shape = NewShape();
   shape.Edges().MoveTo(d.left, d.top);
   shape.Edges().Rectangle(d.Width(), d.Height());

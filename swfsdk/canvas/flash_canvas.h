@@ -229,6 +229,8 @@ class TFlashCanvas {
   // The device rectangle `d`, clipped to the playback bitmap, from the
   // add-on or the playback bitmap; false when nothing of it is inside.
   bool RegionBitmap(gdi::Rect& d, TBMPReader& out);
+  // A new image of the canvas with a copy of `bitmap`.
+  TFlashImage& BitmapImage(const TBMPReader& bitmap);
   // A rectangle on `d` filled with the bitmap (none: the colour or, for
   // the pattern operations, the current brush), placed with the blend
   // mode of `rop`; `raster`: the bitmap is a piece of the raster render.

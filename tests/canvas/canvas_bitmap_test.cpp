@@ -350,6 +350,20 @@ TEST(CanvasBitmap, MaskAndPicturePairs) {
   EXPECT_EQ(Rgb(r, r.Width() - 5, 10), 0x0000FFu);
 }
 
+// With raster analysis a SRCINVERT blit is taken from the playback
+// bitmap, where GDI already combined it: red XOR white is cyan.
+TEST(CanvasBitmap, AnInvertingBlitIsTakenFromThePlaybackBitmap) {
+  EmfBuilder e;
+  e.Brush(1, BS_SOLID, RGB(255, 0, 0), 0).Select(1).Stock(NULL_PEN).Rec(EMR_RECTANGLE, {0, 0, 100, 50});
+  StretchDIBits(e, {10, 10, 30, 20}, 20, 10, SRCINVERT, Direct(2, 1, 24, [](int, int) { return 0xFFFFFFu; }), 2, 1);
+  Played p = Play({e.Finish()}, sw::roRasterAnalysis);
+  EXPECT_NE(Made(p, EMR_STRETCHDIBITS).find("raster piece 20 x 10"), std::string::npos) << Made(p, EMR_STRETCHDIBITS);
+  EXPECT_TRUE(BlendModes(p).empty());
+  auto images = Images(p);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(Rgb(images[0]->Reader(), 5, 5), 0x00FFFFu);
+}
+
 TEST(CanvasBitmap, MaskBltMakesTheMaskedPixelsOpaque) {
   RecBitmap src = Direct(4, 2, 24, [](int, int) { return 0x00FF00u; });
   // 1-bit mask: bit 0 (opaque) for the left half.
@@ -377,6 +391,9 @@ TEST(CanvasBitmap, MaskBltMakesTheMaskedPixelsOpaque) {
   EXPECT_EQ(r.ScanLine(0)[4 + 3], 255);
   EXPECT_EQ(r.ScanLine(0)[8 + 3], 0);
   EXPECT_EQ(r.ScanLine(1)[12 + 3], 0);
+  // The movie writes the image's own alpha (not black as clear).
+  EXPECT_TRUE(p.movie->DetectImageAlpha);
+  EXPECT_EQ(Tags(p.dump, "DefineBitsLossless2").size(), 1u);
 }
 
 TEST(CanvasBitmap, AlphaBlendKeepsTheSourcesAlpha) {

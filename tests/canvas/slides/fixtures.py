@@ -411,7 +411,9 @@ def fill_rgn(e, rects, brush):
     e.raw(71, struct.pack("<4iII", left, top, right - 1, bottom - 1, len(data), brush) + data)
 
 
-QUARTERS = dib(2, 2, 24, lambda x, y: [(220, 0, 0), (0, 160, 0), (0, 0, 220), (250, 200, 0)][y * 2 + x])
+# Bitmaps of 16 pixels a side at least: the slide show turns every image
+# into JPEG, whose chroma subsampling would mix the colours of smaller ones.
+QUARTERS = dib(16, 16, 24, lambda x, y: [(220, 0, 0), (0, 160, 0), (0, 0, 220), (250, 200, 0)][y // 8 * 2 + x // 8])
 
 
 def blits():
@@ -426,31 +428,32 @@ def blits():
     e.stock(NULL_PEN).brush(1, BS_SOLID, rgb(200, 200, 200)).select(1).rec("RECTANGLE", 0, 0, 321, 241)
     bmi, bits = dib(1, 1, 24, lambda x, y: (220, 0, 0))
     blt(e, 76, 10, 10, 60, 40, SRCCOPY, bmi, bits)
-    stretch_dibits(e, 80, 10, 60, 40, SRCCOPY, *QUARTERS, 2, 2)
-    stretch_dibits(e, 150, 10, 60, 40, NOTSRCCOPY, *QUARTERS, 2, 2)
-    stretch_dibits(e, 280, 10, -60, 40, SRCCOPY, *QUARTERS, 2, 2)
+    stretch_dibits(e, 80, 10, 60, 40, SRCCOPY, *QUARTERS, 16, 16)
+    stretch_dibits(e, 150, 10, 60, 40, NOTSRCCOPY, *QUARTERS, 16, 16)
+    stretch_dibits(e, 280, 10, -60, 40, SRCCOPY, *QUARTERS, 16, 16)
     e.brush(2, BS_SOLID, rgb(250, 230, 60)).select(2).rec("RECTANGLE", 10, 60, 311, 111)
-    white_left = dib(2, 1, 24, lambda x, y: (60, 60, 200) if x else (255, 255, 255))
-    stretch_dibits(e, 10, 65, 60, 40, SRCAND, *white_left, 2, 1)
-    stretch_dibits(e, 80, 65, 60, 40, SRCPAINT, *white_left, 2, 1)
+    white_left = dib(16, 16, 24, lambda x, y: (60, 60, 200) if x >= 8 else (255, 255, 255))
+    stretch_dibits(e, 10, 65, 60, 40, SRCAND, *white_left, 16, 16)
+    stretch_dibits(e, 80, 65, 60, 40, SRCPAINT, *white_left, 16, 16)
     e.brush(3, BS_HATCHED, rgb(0, 0, 160), HS_CROSS).select(3)
     blt(e, 76, 150, 65, 60, 40, PATCOPY)
     blt(e, 76, 220, 65, 40, 40, BLACKNESS)
-    wide = dib(4, 1, 24, lambda x, y: (220, 0, 0) if x < 2 else (0, 160, 0))
-    blt(e, 77, 270, 65, 40, 40, SRCCOPY, *wide, src=(2, 0, 2, 1))
-    mbmi = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 1, 0, 0, 0, 0, 2, 0) + bytes([0, 0, 0, 0, 255, 255, 255, 0])
-    mask_blt(e, 10, 120, 60, 40, *QUARTERS, mbmi, bytes([0x40, 0, 0, 0, 0x40, 0, 0, 0]))
-    alpha = dib(2, 1, 32, lambda x, y: (0, 0, 200, 255) if x == 0 else (0, 0, 0, 0))
-    blt(e, 114, 80, 120, 60, 40, 0x00FF0000 | (1 << 24), *alpha, src=(0, 0, 2, 1))
+    wide = dib(32, 16, 24, lambda x, y: (220, 0, 0) if x < 16 else (0, 160, 0))
+    blt(e, 77, 270, 65, 40, 40, SRCCOPY, *wide, src=(16, 0, 16, 16))
+    # Mask bit 0 (the left half) lets the source through.
+    mbmi = struct.pack("<IiiHHIIiiII", 40, 16, 16, 1, 1, 0, 0, 0, 0, 2, 0) + bytes([0, 0, 0, 0, 255, 255, 255, 0])
+    mask_blt(e, 10, 120, 60, 40, *QUARTERS, mbmi, bytes([0x00, 0xFF, 0, 0]) * 16)
+    alpha = dib(16, 16, 32, lambda x, y: (0, 0, 200, 255) if x < 8 else (0, 0, 0, 0))
+    blt(e, 114, 80, 120, 60, 40, 0x00FF0000 | (1 << 24), *alpha, src=(0, 0, 16, 16))
     e.brush(4, BS_SOLID, rgb(0, 150, 150)).select(4).rec("RECTANGLE", 150, 120, 211, 161)
     e.rec("SETBKCOLOR", rgb(240, 100, 180))
     fill_rgn(e, [(155, 125, 180, 145), (180, 140, 205, 156)], 4)
     # White in the mask and any colour in the picture: the picture; black
     # and white: the ground.
-    mask = rle8(2, 2, [(0, 0, 0), (255, 255, 255)], lambda x, y: 1 if x == 0 else 0)
-    picture = dib(2, 2, 24, lambda x, y: (255, 255, 255) if x == 1 else (200, 0, 160))
-    stretch_dibits(e, 220, 120, 90, 40, SRCPAINT, *mask, 2, 2)
-    stretch_dibits(e, 220, 120, 90, 40, SRCAND, *picture, 2, 2)
+    mask = rle8(16, 16, [(0, 0, 0), (255, 255, 255)], lambda x, y: 1 if x < 8 else 0)
+    picture = dib(16, 16, 24, lambda x, y: (255, 255, 255) if x >= 8 else (200, 0, 160))
+    stretch_dibits(e, 220, 120, 90, 40, SRCPAINT, *mask, 16, 16)
+    stretch_dibits(e, 220, 120, 90, 40, SRCAND, *picture, 16, 16)
     return e
 
 
