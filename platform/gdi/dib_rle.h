@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "byte_reader.h"
 #include "dib.h"
 
 namespace sw::gdi {
@@ -30,5 +31,20 @@ struct RleDib {
 // palette index 0. Returns nothing for any other format or an invalid
 // size.
 std::optional<RleDib> DecodeRle(const BitmapInfo& info, std::span<const uint8_t> bits);
+
+// A bitmap carried by a record (BITMAPINFO at offBmi, bits at offBits).
+// Uncompressed bits must cover the image the header describes; RLE bits
+// are decoded, and `written` then marks the pixels their codes wrote.
+struct RecordDib {
+  Dib dib;
+  std::vector<uint8_t> written;  // empty: every pixel
+};
+
+// Nothing when the record carries no BITMAPINFO, for a compression other
+// than BI_RGB, BI_BITFIELDS, BI_RLE8 and BI_RLE4, or bits that do not
+// cover the image; throws EGdiError when a field points outside the record
+// or the header is invalid or too large (kMaxDibPixels).
+std::optional<RecordDib> ReadDib(const ByteReader& rec, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits,
+                                 uint32_t cbBits);
 
 }  // namespace sw::gdi

@@ -13,24 +13,6 @@
 
 namespace sw::gdi {
 
-namespace {
-
-std::vector<Point> ReadPoints(ByteReader& r, uint32_t count, bool small) {
-  r.NeedItems(count, small ? 4 : 8);
-  std::vector<Point> pts;
-  pts.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) pts.push_back(small ? r.ReadPoint16() : r.ReadPoint());
-  return pts;
-}
-
-// A bitmap carried by a record (BITMAPINFO at offBmi, bits at offBits).
-// Uncompressed bits must cover the image the header describes; RLE bits
-// are decoded, and `written` then marks the pixels their codes wrote.
-struct RecordDib {
-  Dib dib;
-  std::vector<uint8_t> written;  // empty: every pixel
-};
-
 std::optional<RecordDib> ReadDib(const ByteReader& rec, uint32_t offBmi, uint32_t cbBmi,
                                  uint32_t offBits, uint32_t cbBits) {
   if (!cbBmi) return std::nullopt;
@@ -50,6 +32,16 @@ std::optional<RecordDib> ReadDib(const ByteReader& rec, uint32_t offBmi, uint32_
   Dib dib(info);
   std::copy(bits.begin(), bits.end(), dib.Bits());
   return RecordDib{std::move(dib), {}};
+}
+
+namespace {
+
+std::vector<Point> ReadPoints(ByteReader& r, uint32_t count, bool small) {
+  r.NeedItems(count, small ? 4 : 8);
+  std::vector<Point> pts;
+  pts.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) pts.push_back(small ? r.ReadPoint16() : r.ReadPoint());
+  return pts;
 }
 
 // A pattern brush keeps the decoded pixels; pixels an RLE pattern skips

@@ -100,6 +100,8 @@ void TFlashCanvas::Dispatch(DeviceContext& dc, const EmfRecord& record) {
       Handle(dc, rec);
     } catch (const EGdiError&) {
       made_ = "skipped (malformed record)";
+    } catch (const EBMPError&) {
+      made_ = "skipped (malformed record)";
     } catch (const EFontError&) {
       made_ = "skipped (no usable font)";
     }
@@ -286,11 +288,22 @@ void TFlashCanvas::Handle(DeviceContext& dc, const TObjMFRecord& rec) {
         DoGroupBlit(rec, r);
         break;
       }
-      made_ = "played only (bitmaps come with bitmap records)";
+      DoBlit(rec, r);
       break;
-    case EMR_STRETCHBLT: case EMR_MASKBLT: case EMR_STRETCHDIBITS: case EMR_ALPHABLEND:
+    case EMR_STRETCHBLT:
+      DoBlit(rec, r);
+      break;
+    case EMR_STRETCHDIBITS:
+      DoStretchDIBits(rec, r);
+      break;
+    case EMR_ALPHABLEND:
+      DoAlphaBlend(rec, r);
+      break;
+    case EMR_MASKBLT:
+      DoMaskBlt(rec, r);
+      break;
     case EMR_FILLRGN:
-      made_ = "played only (bitmaps come with bitmap records)";
+      DoFillRgn(rec, r);
       break;
     case EMR_GRADIENTFILL:
       DoGradientFill(r);

@@ -407,20 +407,15 @@ bool TFlashCanvas::RasterRegion(const EmfRecord& record) {
   const XForm& place = dc_->BaseTransform();
   PointF a = place.Apply({double(bounds.left), double(bounds.top)});
   PointF b = place.Apply({double(bounds.right) + 1, double(bounds.bottom) + 1});
-  int32_t w = playback_->Width(), h = playback_->RowCount();
-  auto clampX = [w](double v) { return std::clamp(SaturateInt(std::floor(v)), 0, w); };
-  auto clampY = [h](double v) { return std::clamp(SaturateInt(std::floor(v)), 0, h); };
-  Rect d{clampX(std::min(a.x, b.x)), clampY(std::min(a.y, b.y)), clampX(std::max(a.x, b.x)), clampY(std::max(a.y, b.y))};
-  if (d.IsEmpty()) {
+  Rect d{SaturateInt(std::floor(std::min(a.x, b.x))), SaturateInt(std::floor(std::min(a.y, b.y))),
+         SaturateInt(std::floor(std::max(a.x, b.x))), SaturateInt(std::floor(std::max(a.y, b.y)))};
+  TBMPReader pixels;
+  if (!RegionBitmap(d, pixels)) {
     made_ = "nothing (raster region outside the picture)";
     return false;
   }
   TFlashImage& image = NewImage();
-  TBMPReader& pixels = image.Reader();
-  if (!AddonRegion(d, pixels)) {
-    pixels.SetSize(d.Width(), d.Height(), 24);
-    pixels.CopyRect(*playback_, d.left, d.top, 0, 0, d.Width(), d.Height());
-  }
+  image.Reader() = std::move(pixels);
   image.PrepareFromReader();
   image.Data();
   TFlashShape& shape = NewShape();

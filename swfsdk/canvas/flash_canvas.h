@@ -225,6 +225,23 @@ class TFlashCanvas {
   void DoExtSelectClipRgn(gdi::ByteReader& r);
   void DoSelectClipPath(gdi::ByteReader& r);
 
+  // Bitmap records (canvas_bitmap.cpp).
+  // The device rectangle `d`, clipped to the playback bitmap, from the
+  // add-on or the playback bitmap; false when nothing of it is inside.
+  bool RegionBitmap(gdi::Rect& d, TBMPReader& out);
+  // A new image of the canvas with a copy of `bitmap`.
+  TFlashImage& BitmapImage(const TBMPReader& bitmap);
+  // A rectangle on `d` filled with the bitmap (none: the colour or, for
+  // the pattern operations, the current brush), placed with the blend
+  // mode of `rop`; `raster`: the bitmap is a piece of the raster render.
+  TFlashPlaceObject* PlaceBitmap(TBMPReader* bitmap, const gdi::Rect& d, gdi::ColorRef color, uint32_t rop,
+                                 bool raster);
+  void DoBlit(const TObjMFRecord& rec, gdi::ByteReader& r);
+  void DoStretchDIBits(const TObjMFRecord& rec, gdi::ByteReader& r);
+  void DoAlphaBlend(const TObjMFRecord& rec, gdi::ByteReader& r);
+  void DoMaskBlt(const TObjMFRecord& rec, gdi::ByteReader& r);
+  void DoFillRgn(const TObjMFRecord& rec, gdi::ByteReader& r);
+
   // EMF+ transparency groups (canvas_group.cpp).
   void DoGroupBlit(const TObjMFRecord& record, gdi::ByteReader& r);
   bool RasterRegion(const gdi::EmfRecord& record);

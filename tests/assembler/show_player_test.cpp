@@ -228,21 +228,13 @@ TEST_P(WholeShow, SlideBySlideLikeLibreOffice) {
     heights += (heights.empty() ? "" : ",") + std::to_string(height);
   }
 
-  // The slide to drag: the latest one without bitmap records (the canvas
-  // draws none yet, so a press on a picture would find nothing), pressed
-  // on its ink: the widest solid square of ink of any slide (text-only
-  // decks have strokes a few pixels wide).
+  // The slide to drag: the latest one with ink to press on: the widest
+  // solid square of ink of any slide (text-only decks have strokes a few
+  // pixels wide).
   int gripSlide = 0;
   player::PlayerPoint grip{0, -1, -1};
   std::vector<int> candidates;  // latest first
-  for (int k = count; k >= 1; --k) {
-    const gdi::EnhMetaFile metafile = gdi::LoadMetaFile(c.slides[static_cast<size_t>(k - 1)].file);
-    const bool bitmaps = std::any_of(metafile.Records().begin(), metafile.Records().end(), [](const gdi::EmfRecord& r) {
-      return r.type == gdi::EMR_STRETCHDIBITS || r.type == gdi::EMR_BITBLT || r.type == gdi::EMR_STRETCHBLT ||
-             r.type == gdi::EMR_MASKBLT || r.type == gdi::EMR_ALPHABLEND;
-    });
-    if (!bitmaps || !c.vector) candidates.push_back(k);
-  }
+  for (int k = count; k >= 1; --k) candidates.push_back(k);
   for (int radius = 4; radius >= 2 && gripSlide == 0; --radius) {
     for (int k : candidates) {
       const size_t i = static_cast<size_t>(k - 1);

@@ -3,7 +3,8 @@ LibreOffice never writes (figures under several mappings, arcs in both
 directions, dashed pens, hatches and pattern brushes, stock and default
 objects, single pixels, gradients, the 16-bit records; texts in every
 alignment, with the options' rectangles, bars, rotations and scales, glyph
-indexes, 8-bit and small text records)."""
+indexes, 8-bit and small text records; bitmap records with their raster
+operations)."""
 
 import struct
 import subprocess
@@ -342,6 +343,120 @@ def clip_twice():
     return e
 
 
+SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY = 0xCC0020, 0xEE0086, 0x8800C6, 0x660046, 0x330008
+PATCOPY, PATINVERT, BLACKNESS, WHITENESS = 0xF00021, 0x5A0049, 0x42, 0xFF0062
+HS_CROSS = 4
+
+
+def dib(w, h, bits, pixel):
+    """BITMAPINFO and bits of a bottom-up bitmap of 24 or 32 bits, colour
+    (r, g, b[, a]) = pixel(x, y) with y from the top."""
+    bmi = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, 0, 0, 0, 0, 0, 0)
+    stride = (w * bits // 8 + 3) & ~3
+    rows = []
+    for y in reversed(range(h)):
+        row = b""
+        for x in range(w):
+            c = pixel(x, y)
+            row += bytes([c[2], c[1], c[0]] + ([c[3]] if bits == 32 else []))
+        rows.append(row + bytes(stride - len(row)))
+    return bmi, b"".join(rows)
+
+
+def rle8(w, h, colours, index):
+    """An RLE8 bitmap: one run per pixel, rows bottom-up, palette `colours`."""
+    bits = b""
+    for y in reversed(range(h)):
+        bits += b"".join(bytes([1, index(x, y)]) for x in range(w)) + b"\0\0"
+    bits += b"\0\1"
+    bmi = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 1, len(bits), 0, 0, len(colours), 0)
+    bmi += b"".join(bytes([c[2], c[1], c[0], 0]) for c in colours)
+    return bmi, bits
+
+
+def stretch_dibits(e, x, y, cx, cy, rop, bmi, bits, w, h):
+    """EMR_STRETCHDIBITS of the whole bitmap from (x, y) over (cx, cy)."""
+    at = 80
+    bounds = (min(x, x + cx), min(y, y + cy), max(x, x + cx), max(y, y + cy))
+    e.raw(81, struct.pack("<4i6i4I2I2i", *bounds, x, y, 0, 0, w, h,
+                          at, len(bmi), at + len(bmi), len(bits), 0, rop, cx, cy) + bmi + bits)
+
+
+def blt(e, rtype, x, y, cx, cy, rop, bmi=b"", bits=b"", src=(0, 0, 0, 0)):
+    """EMR_BITBLT (76), EMR_STRETCHBLT (77) or EMR_ALPHABLEND (114)."""
+    at = 100 if rtype == 76 else 108
+    body = struct.pack("<4i4iI2i6iII", x, y, x + cx, y + cy, x, y, cx, cy, rop, src[0], src[1],
+                       f32(1), 0, 0, f32(1), 0, 0, 0, 0)
+    body += struct.pack("<4I", at if bmi else 0, len(bmi), at + len(bmi) if bmi else 0, len(bits))
+    if rtype != 76:
+        body += struct.pack("<2i", src[2], src[3])
+    e.raw(rtype, body + bmi + bits)
+
+
+def mask_blt(e, x, y, cx, cy, bmi, bits, mbmi, mbits):
+    at = 128
+    mat = at + len(bmi) + len(bits)
+    body = struct.pack("<4i4iI2i6iII", x, y, x + cx, y + cy, x, y, cx, cy, SRCCOPY, 0, 0,
+                       f32(1), 0, 0, f32(1), 0, 0, 0, 0)
+    body += struct.pack("<4I2iI4I", at, len(bmi), at + len(bmi), len(bits), 0, 0, 0,
+                        mat, len(mbmi), mat + len(mbmi), len(mbits))
+    e.raw(78, body + bmi + bits + mbmi + mbits)
+
+
+def fill_rgn(e, rects, brush):
+    left, top = min(r[0] for r in rects), min(r[1] for r in rects)
+    right, bottom = max(r[2] for r in rects), max(r[3] for r in rects)
+    data = struct.pack("<4I4i", 32, 1, len(rects), 16 * len(rects), left, top, right, bottom)
+    data += b"".join(struct.pack("<4i", *r) for r in rects)
+    e.raw(71, struct.pack("<4iII", left, top, right - 1, bottom - 1, len(data), brush) + data)
+
+
+# Bitmaps of 16 pixels a side at least: the slide show turns every image
+# into JPEG, whose chroma subsampling would mix the colours of smaller ones.
+QUARTERS = dib(16, 16, 24, lambda x, y: [(220, 0, 0), (0, 160, 0), (0, 0, 220), (250, 200, 0)][y // 8 * 2 + x // 8])
+
+
+def blits():
+    """Bitmap records over a light grey ground: a one-pixel red SRCCOPY
+    blit; a four-colour bitmap copied, inverted (NOTSRCCOPY) and mirrored
+    (negative cxDest); SRCAND and SRCPAINT pictures over a yellow band; a
+    hatched PATCOPY blit; BLACKNESS; an oversized EMR_STRETCHBLT source cut
+    to its right half; a masked blit; a 32-bit EMR_ALPHABLEND; EMR_FILLRGN
+    over a coloured rectangle; a mask/picture pair as the corpus draws
+    pictures (RLE8 mask with SRCPAINT, then the picture with SRCAND)."""
+    e = Emf(W, H)
+    e.stock(NULL_PEN).brush(1, BS_SOLID, rgb(200, 200, 200)).select(1).rec("RECTANGLE", 0, 0, 321, 241)
+    bmi, bits = dib(1, 1, 24, lambda x, y: (220, 0, 0))
+    blt(e, 76, 10, 10, 60, 40, SRCCOPY, bmi, bits)
+    stretch_dibits(e, 80, 10, 60, 40, SRCCOPY, *QUARTERS, 16, 16)
+    stretch_dibits(e, 150, 10, 60, 40, NOTSRCCOPY, *QUARTERS, 16, 16)
+    stretch_dibits(e, 280, 10, -60, 40, SRCCOPY, *QUARTERS, 16, 16)
+    e.brush(2, BS_SOLID, rgb(250, 230, 60)).select(2).rec("RECTANGLE", 10, 60, 311, 111)
+    white_left = dib(16, 16, 24, lambda x, y: (60, 60, 200) if x >= 8 else (255, 255, 255))
+    stretch_dibits(e, 10, 65, 60, 40, SRCAND, *white_left, 16, 16)
+    stretch_dibits(e, 80, 65, 60, 40, SRCPAINT, *white_left, 16, 16)
+    e.brush(3, BS_HATCHED, rgb(0, 0, 160), HS_CROSS).select(3)
+    blt(e, 76, 150, 65, 60, 40, PATCOPY)
+    blt(e, 76, 220, 65, 40, 40, BLACKNESS)
+    wide = dib(32, 16, 24, lambda x, y: (220, 0, 0) if x < 16 else (0, 160, 0))
+    blt(e, 77, 270, 65, 40, 40, SRCCOPY, *wide, src=(16, 0, 16, 16))
+    # Mask bit 0 (the left half) lets the source through.
+    mbmi = struct.pack("<IiiHHIIiiII", 40, 16, 16, 1, 1, 0, 0, 0, 0, 2, 0) + bytes([0, 0, 0, 0, 255, 255, 255, 0])
+    mask_blt(e, 10, 120, 60, 40, *QUARTERS, mbmi, bytes([0x00, 0xFF, 0, 0]) * 16)
+    alpha = dib(16, 16, 32, lambda x, y: (0, 0, 200, 255) if x < 8 else (0, 0, 0, 0))
+    blt(e, 114, 80, 120, 60, 40, 0x00FF0000 | (1 << 24), *alpha, src=(0, 0, 16, 16))
+    e.brush(4, BS_SOLID, rgb(0, 150, 150)).select(4).rec("RECTANGLE", 150, 120, 211, 161)
+    e.rec("SETBKCOLOR", rgb(240, 100, 180))
+    fill_rgn(e, [(155, 125, 180, 145), (180, 140, 205, 156)], 4)
+    # White in the mask and any colour in the picture: the picture; black
+    # and white: the ground.
+    mask = rle8(16, 16, [(0, 0, 0), (255, 255, 255)], lambda x, y: 1 if x < 8 else 0)
+    picture = dib(16, 16, 24, lambda x, y: (255, 255, 255) if x >= 8 else (200, 0, 160))
+    stretch_dibits(e, 220, 120, 90, 40, SRCPAINT, *mask, 16, 16)
+    stretch_dibits(e, 220, 120, 90, 40, SRCAND, *picture, 16, 16)
+    return e
+
+
 FIXTURES = {
     "figures-mm-text": figures_mm_text,
     "figures-anisotropic-world": figures_anisotropic_world,
@@ -357,4 +472,5 @@ FIXTURES = {
     "path-strokes": path_strokes,
     "clips": clips,
     "clip-twice": clip_twice,
+    "blits": blits,
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the references of the canvas's slide check: writes the hand-made
-fixtures (fixtures/NAME.emf), filters the shared corpus's slides (bitmap
-and region records turned into GDI comments) and has LibreOffice
+fixtures (fixtures/NAME.emf), filters the shared corpus's slides (the
+records the canvas does not draw yet turned into GDI comments) and has LibreOffice
 render each of them at the stage size the canvas plays it at
 (references/NAME.png).
 

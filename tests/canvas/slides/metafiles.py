@@ -1,6 +1,7 @@
 """Enhanced metafiles for the canvas's slide check: a small writer for
 hand-made fixtures and the filter that turns the records the canvas does
-not draw yet (bitmaps and regions) into GDI comments of the same size.
+not draw yet (region outlines and inversions, parallelogram, DIB-to-device
+and transparent blits) into GDI comments of the same size.
 """
 
 import struct
@@ -18,8 +19,9 @@ EMR = dict(HEADER=1, POLYBEZIER=2, POLYGON=3, POLYLINE=4, POLYBEZIERTO=5, POLYLI
            EXTCREATEPEN=95, GRADIENTFILL=118, EXTCREATEFONTINDIRECTW=82, EXTTEXTOUTA=83, EXTTEXTOUTW=84,
            SMALLTEXTOUT=108)
 
-# What the filter comments out: bitmaps and regions.
-BITMAPS = {71, 72, 73, 74, 76, 77, 78, 79, 80, 81, 114, 116}
+# What the filter comments out: EMR_FRAMERGN, EMR_INVERTRGN, EMR_PAINTRGN,
+# EMR_PLGBLT, EMR_SETDIBITSTODEVICE, EMR_TRANSPARENTBLT.
+BITMAPS = {72, 73, 74, 79, 80, 116}
 
 
 def records(data):
@@ -40,7 +42,7 @@ def comment(size):
 
 
 def filter_emf(data):
-    """Bitmap and region records become GDI comments of the same size, so
+    """Those records become GDI comments of the same size, so
     that everything else stays where it was."""
     out = bytearray(data)
     for at, rtype, size in records(data):

@@ -11,7 +11,9 @@ pixel probe of the case does not hold. Failing cases keep a diff picture.
 Cases of kind "filtered" are shared-corpus slides with the records the
 canvas does not draw yet turned into GDI comments (metafiles.filter_emf);
 "whole" cases are shared-corpus slides as they stand, against LibreOffice's
-own PNG of the slide; "fixture" cases are the hand-made metafiles in
+own PNG of the slide; a kind ending in "-vector" is played with raster
+options 0 (every record as vectors and bitmaps, the corpus's mask/picture
+pairs as lighten and darken blends) instead of the default 3; "fixture" cases are the hand-made metafiles in
 fixtures/; "pair" cases compare the screenshots of two inputs with each
 other.
 """
@@ -64,6 +66,23 @@ PROBES = {
     # second covers, white where only the first does.
     "clip-twice": [((250, 180), ("near", (220, 0, 0))), ((130, 90), ("near", (220, 0, 0))),
                    ((50, 40), ("near", (255, 255, 255))), ((10, 10), ("near", (255, 255, 255)))],
+    # Bitmap records (see fixtures.blits): the one-pixel blit; the four
+    # colours copied, inverted and mirrored; AND and OR with white over the
+    # yellow band; BLACKNESS; the cut STRETCHBLT source; the masked blit
+    # and the alpha blend opaque on the left, clear on the right; the
+    # region in the background colour over the teal rectangle; the
+    # mask/picture pair.
+    "blits": [((40, 30), ("near", (220, 0, 0))), ((95, 20), ("near", (220, 0, 0))),
+              ((125, 20), ("near", (0, 160, 0))), ((95, 40), ("near", (0, 0, 220))),
+              ((125, 40), ("near", (250, 200, 0))), ((165, 20), ("near", (35, 255, 255))),
+              ((235, 20), ("near", (0, 160, 0))), ((265, 20), ("near", (220, 0, 0))),
+              ((25, 85), ("near", (250, 230, 60))), ((95, 85), ("near", (255, 255, 255))),
+              ((240, 85), ("near", (0, 0, 0))), ((290, 85), ("near", (0, 160, 0))),
+              ((25, 130), ("near", (220, 0, 0))), ((25, 150), ("near", (0, 0, 220))),
+              ((55, 130), ("near", (200, 200, 200))), ((95, 140), ("near", (0, 0, 200))),
+              ((125, 140), ("near", (200, 200, 200))), ((165, 135), ("near", (240, 100, 180))),
+              ((200, 125), ("near", (0, 150, 150))), ((240, 140), ("near", (200, 0, 160))),
+              ((290, 140), ("near", (200, 200, 200)))],
 }
 # Eight pixels down from (x, y): at least four must show the colour. Between
 # a hatch's lines the background shows (after the JPEG step): light yellow
@@ -88,8 +107,8 @@ def play(swf, shot, probes, out_dir):
     return rep
 
 
-def render(slidewright, inputs, swf):
-    r = run([slidewright, "render", *inputs, "-o", swf])
+def render(slidewright, inputs, swf, extra=()):
+    r = run([slidewright, "render", *inputs, "-o", swf, *extra])
     if r.returncode != 0:
         raise RuntimeError("render failed: " + r.stderr)
 
@@ -100,6 +119,8 @@ def near(a, b, tol=40):
 
 def check_case(slidewright, row, out_dir):
     name, kind, source = row["case"], row["kind"], row["input"]
+    extra = ["--raster-options", "0"] if kind.endswith("-vector") else []
+    kind = kind[:-len("-vector")] if kind.endswith("-vector") else kind
     problems = []
     os.makedirs(out_dir, exist_ok=True)
     if kind == "pair":
@@ -126,7 +147,7 @@ def check_case(slidewright, row, out_dir):
             path = os.path.join(HERE, "fixtures", source)
             reference = os.path.join(HERE, "references", row["reference"])
         swf = os.path.join(out_dir, name + ".swf")
-        render(slidewright, [path], swf)
+        render(slidewright, [path], swf, extra)
         shot = os.path.join(out_dir, name + ".png")
         probes = [p for p, _ in PROBES.get(name, [])]
         for (x, y), _ in HATCH_ROWS.get(name, []):
