@@ -71,6 +71,15 @@ class ByteReader {
     p.y = I16();
     return p;
   }
+  // `count` points of 32-bit (or, `small`, 16-bit) coordinates; the count
+  // is checked against the bytes left before anything is allocated.
+  std::vector<Point> ReadPoints(uint32_t count, bool small) {
+    NeedItems(count, small ? 4 : 8);
+    std::vector<Point> pts;
+    pts.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) pts.push_back(small ? ReadPoint16() : ReadPoint());
+    return pts;
+  }
   // A sub-span of `n` bytes at `offset` from the start; throws when any of
   // it lies outside.
   std::span<const uint8_t> Slice(size_t offset, size_t n) const {

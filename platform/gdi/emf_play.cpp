@@ -36,14 +36,6 @@ std::optional<RecordDib> ReadDib(const ByteReader& rec, uint32_t offBmi, uint32_
 
 namespace {
 
-std::vector<Point> ReadPoints(ByteReader& r, uint32_t count, bool small) {
-  r.NeedItems(count, small ? 4 : 8);
-  std::vector<Point> pts;
-  pts.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) pts.push_back(small ? r.ReadPoint16() : r.ReadPoint());
-  return pts;
-}
-
 // A pattern brush keeps the decoded pixels; pixels an RLE pattern skips
 // hold palette index 0.
 std::optional<Dib> ReadPatternDib(const ByteReader& rec, uint32_t offBmi, uint32_t cbBmi,
@@ -215,7 +207,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         uint32_t t = small ? record.type - EMR_POLYBEZIER16 + EMR_POLYBEZIER : record.type;
         r.ReadRect();
         uint32_t n = r.U32();
-        auto pts = ReadPoints(r, n, small);
+        auto pts = r.ReadPoints(n, small);
         switch (t) {
           case EMR_POLYBEZIER: return dc.PolyBezier(pts);
           case EMR_POLYGON: return dc.Polygon(pts);
@@ -235,7 +227,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
         r.NeedItems(polys, 4);
         std::vector<uint32_t> counts;
         for (uint32_t i = 0; i < polys; ++i) counts.push_back(r.U32());
-        auto pts = ReadPoints(r, total, small);
+        auto pts = r.ReadPoints(total, small);
         bool polygon = record.type == EMR_POLYPOLYGON || record.type == EMR_POLYPOLYGON16;
         return polygon ? dc.PolyPolygon(pts, counts) : dc.PolyPolyline(pts, counts);
       }
@@ -243,7 +235,7 @@ bool PlayEnhMetaFileRecord(DeviceContext& dc, PlaybackContext& pc,
       case EMR_POLYDRAW16: {
         r.ReadRect();
         uint32_t n = r.U32();
-        auto pts = ReadPoints(r, n, record.type == EMR_POLYDRAW16);
+        auto pts = r.ReadPoints(n, record.type == EMR_POLYDRAW16);
         auto types = r.Bytes(n);
         return dc.PolyDraw(pts, types);
       }

@@ -178,6 +178,26 @@ TFlashPlaceObject* TFlashCanvas::PlaceBitmap(TBMPReader* bitmap, const Rect& d, 
   return &placed;
 }
 
+bool TFlashCanvas::BlitDestination(int32_t x, int32_t y, int32_t cx, int32_t cy, Rect& d) {
+  Point c[2] = {{x, y}, {SaturateInt(double(x) + cx), SaturateInt(double(y) + cy)}};
+  if (!ToDevice(c)) {
+    made_ = "skipped (coordinates out of range)";
+    return false;
+  }
+  d = Normalised(c[0], c[1]);
+  return true;
+}
+
+bool TFlashCanvas::RasterPiece(const TObjMFRecord& rec) const {
+  return (RasterOptions & roRasterAnalysis) && rec.NeedsRaster && rasterNeeded_;
+}
+
+bool TFlashCanvas::RasterPieceBitmap(Rect& d, TBMPReader& bitmap) {
+  if (RegionBitmap(d, bitmap)) return true;
+  made_ = "nothing (raster region outside the picture)";
+  return false;
+}
+
 void TFlashCanvas::DoBlit(const TObjMFRecord& rec, ByteReader& r) {
   const EmfRecord& record = rec.Record;
   r.ReadRect();
@@ -193,21 +213,13 @@ void TFlashCanvas::DoBlit(const TObjMFRecord& rec, ByteReader& r) {
     cxSrc = r.I32();
     cySrc = r.I32();
   }
-  Point c[2] = {{x, y}, {SaturateInt(double(x) + cx), SaturateInt(double(y) + cy)}};
-  if (!ToDevice(c)) {
-    made_ = "skipped (coordinates out of range)";
-    return;
-  }
-  Rect d = Normalised(c[0], c[1]);
+  Rect d;
+  if (!BlitDestination(x, y, cx, cy, d)) return;
   TBMPReader bitmap;
-  bool raster = (RasterOptions & roRasterAnalysis) && rec.NeedsRaster && rasterNeeded_;
+  const bool raster = RasterPiece(rec);
   bool have = false;
   if (raster) {
-    have = RegionBitmap(d, bitmap);
-    if (!have) {
-      made_ = "nothing (raster region outside the picture)";
-      return;
-    }
+    if (!(have = RasterPieceBitmap(d, bitmap))) return;
   } else {
     have = LoadRecordBitmap(record, offBmi, cbBmi, offBits, cbBits, bitmap);
     if (have && record.type == EMR_STRETCHBLT &&
@@ -225,21 +237,13 @@ void TFlashCanvas::DoStretchDIBits(const TObjMFRecord& rec, ByteReader& r) {
   r.U32();  // usage
   uint32_t rop = r.U32();
   int32_t cx = r.I32(), cy = r.I32();
-  Point c[2] = {{x, y}, {SaturateInt(double(x) + cx), SaturateInt(double(y) + cy)}};
-  if (!ToDevice(c)) {
-    made_ = "skipped (coordinates out of range)";
-    return;
-  }
-  Rect d = Normalised(c[0], c[1]);
+  Rect d;
+  if (!BlitDestination(x, y, cx, cy, d)) return;
   TBMPReader bitmap;
-  bool raster = (RasterOptions & roRasterAnalysis) && rec.NeedsRaster && rasterNeeded_;
+  const bool raster = RasterPiece(rec);
   bool have = false;
   if (raster) {
-    have = RegionBitmap(d, bitmap);
-    if (!have) {
-      made_ = "nothing (raster region outside the picture)";
-      return;
-    }
+    if (!(have = RasterPieceBitmap(d, bitmap))) return;
   } else {
     have = LoadRecordBitmap(record, offBmi, cbBmi, offBits, cbBits, bitmap);
     if (have && (std::llabs(int64_t(cxSrc) - xSrc) < bitmap.Width() ||
@@ -272,21 +276,13 @@ void TFlashCanvas::DoAlphaBlend(const TObjMFRecord& rec, ByteReader& r) {
   r.U32();  // usage
   uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
   int32_t cxSrc = r.I32(), cySrc = r.I32();
-  Point c[2] = {{x, y}, {SaturateInt(double(x) + cx), SaturateInt(double(y) + cy)}};
-  if (!ToDevice(c)) {
-    made_ = "skipped (coordinates out of range)";
-    return;
-  }
-  Rect d = Normalised(c[0], c[1]);
+  Rect d;
+  if (!BlitDestination(x, y, cx, cy, d)) return;
   TBMPReader bitmap;
-  bool raster = (RasterOptions & roRasterAnalysis) && rec.NeedsRaster && rasterNeeded_;
+  const bool raster = RasterPiece(rec);
   bool have = false;
   if (raster) {
-    have = RegionBitmap(d, bitmap);
-    if (!have) {
-      made_ = "nothing (raster region outside the picture)";
-      return;
-    }
+    if (!(have = RasterPieceBitmap(d, bitmap))) return;
   } else {
     have = LoadRecordBitmap(record, offBmi, cbBmi, offBits, cbBits, bitmap);
     if (have && (int64_t(bitmap.Width()) > int64_t(cxSrc) - xSrc || int64_t(bitmap.RowCount()) > int64_t(cySrc) - ySrc))
@@ -308,12 +304,8 @@ void TFlashCanvas::DoMaskBlt(const TObjMFRecord& rec, ByteReader& r) {
   int32_t xMask = r.I32(), yMask = r.I32();
   r.U32();  // mask usage
   uint32_t offBmiM = r.U32(), cbBmiM = r.U32(), offBitsM = r.U32(), cbBitsM = r.U32();
-  Point c[2] = {{x, y}, {SaturateInt(double(x) + cx), SaturateInt(double(y) + cy)}};
-  if (!ToDevice(c)) {
-    made_ = "skipped (coordinates out of range)";
-    return;
-  }
-  Rect d = Normalised(c[0], c[1]);
+  Rect d;
+  if (!BlitDestination(x, y, cx, cy, d)) return;
   TBMPReader source;
   if (!LoadRecordBitmap(record, offBmi, cbBmi, offBits, cbBits, source)) {
     made_ = "nothing (no source bitmap)";

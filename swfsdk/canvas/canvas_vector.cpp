@@ -21,14 +21,6 @@ namespace {
 
 constexpr int32_t kTwips = 20;
 
-std::vector<Point> ReadPoints(ByteReader& r, uint32_t count, bool small) {
-  r.NeedItems(count, small ? 4 : 8);
-  std::vector<Point> pts;
-  pts.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) pts.push_back(small ? r.ReadPoint16() : r.ReadPoint());
-  return pts;
-}
-
 bool Small(uint32_t type) { return type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16; }
 
 int32_t Trunc(double v) { return int32_t(std::trunc(v)); }
@@ -115,7 +107,7 @@ void TFlashCanvas::DoPoly(const TObjMFRecord& record, ByteReader& r) {
   bool small = Small(type);
   r.ReadRect();  // bounds
   uint32_t count = r.U32();
-  std::vector<Point> pts = ReadPoints(r, count, small);
+  std::vector<Point> pts = r.ReadPoints(count, small);
   if (pts.empty()) return;
   if (!ToDevice(pts)) {
     made_ = "skipped (coordinates out of range)";
@@ -131,7 +123,7 @@ void TFlashCanvas::DoPoly(const TObjMFRecord& record, ByteReader& r) {
     if (to) position_ = pts.back();
     return;
   }
-  if (small && (RasterOptions & roRasterAnalysis) && record.NeedsRaster && rasterNeeded_) {
+  if (small && RasterPiece(record)) {
     RasterRegion(record.Record);
   } else {
     TFlashShape& shape = NewShape();
@@ -170,7 +162,7 @@ void TFlashCanvas::DoPolyPoly(uint32_t type, ByteReader& r) {
     made_ = "skipped (point counts do not add up)";
     return;
   }
-  std::vector<Point> pts = ReadPoints(r, total, small);
+  std::vector<Point> pts = r.ReadPoints(total, small);
   if (pts.empty()) return;
   if (!ToDevice(pts)) {
     made_ = "skipped (coordinates out of range)";
@@ -198,7 +190,7 @@ void TFlashCanvas::DoBezier(uint32_t type, ByteReader& r) {
   bool small = Small(type);
   r.ReadRect();
   uint32_t count = r.U32();
-  std::vector<Point> pts = ReadPoints(r, count, small);
+  std::vector<Point> pts = r.ReadPoints(count, small);
   if (pts.empty()) return;
   if (!ToDevice(pts)) {
     made_ = "skipped (coordinates out of range)";

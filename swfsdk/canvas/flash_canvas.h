@@ -229,6 +229,13 @@ class TFlashCanvas {
   // The device rectangle `d`, clipped to the playback bitmap, from the
   // add-on or the playback bitmap; false when nothing of it is inside.
   bool RegionBitmap(gdi::Rect& d, TBMPReader& out);
+  // A blit's destination rectangle in device units; false (the record
+  // skipped and traced) when it lies out of range.
+  bool BlitDestination(int32_t x, int32_t y, int32_t cx, int32_t cy, gdi::Rect& d);
+  // Whether a record is drawn as a piece of the raster render, and, for a
+  // blit, that piece (false, traced, when the region lies outside the picture).
+  bool RasterPiece(const TObjMFRecord& rec) const;
+  bool RasterPieceBitmap(gdi::Rect& d, TBMPReader& bitmap);
   // A new image of the canvas with a copy of `bitmap`.
   TFlashImage& BitmapImage(const TBMPReader& bitmap);
   // A rectangle on `d` filled with the bitmap (none: the colour or, for
